@@ -1,8 +1,47 @@
+// sonvale-cli: the program's functions for scripts and headless use, built
+// from the same library as the window.
 #include <QCoreApplication>
+#include <QStringList>
 #include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+using Command = std::function<int(const QStringList& args)>;
+
+struct CommandEntry {
+    Command run;
+    const char* usage;
+};
+
+const std::map<QString, CommandEntry>& commands() {
+    static const std::map<QString, CommandEntry> table = {
+    };
+    return table;
+}
+
+void printUsage() {
+    std::fprintf(stderr, "usage: sonvale-cli COMMAND [ARGS]\ncommands:\n");
+    for (const auto& [name, entry] : commands())
+        std::fprintf(stderr, "  %s\n", entry.usage);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::fprintf(stderr, "usage: sonvale-cli COMMAND\n");
-    return 2;
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        printUsage();
+        return 2;
+    }
+    const QString name = args.takeFirst();
+    const auto it = commands().find(name);
+    if (it == commands().end()) {
+        std::fprintf(stderr, "sonvale-cli: unknown command \"%s\"\n", qPrintable(name));
+        printUsage();
+        return 2;
+    }
+    return it->second.run(args);
 }
