@@ -1,6 +1,5 @@
 #include "extract/ExtractionRules.h"
 
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 
@@ -23,9 +22,11 @@ std::optional<int> TrackPercent(long position, long trackFirst, long trackEnd) {
     if (length == 0)
         return std::nullopt;
     const double percent = double(position - trackFirst) * 100.0 / double(length);
-    // nearbyint rounds in the current mode, which is to nearest, ties to even.
-    std::fesetround(FE_TONEAREST);
-    return int(std::nearbyint(percent));
+    const double below = std::floor(percent);
+    const double fraction = percent - below;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(below, 2.0) != 0.0))
+        return int(below) + 1;
+    return int(below);
 }
 
 int ElapsedSecondsShown(long long seconds) {
