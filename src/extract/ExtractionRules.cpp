@@ -3,16 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-QString OutputExtension(int encoderKind) {
-    switch (encoderKind) {
-    case 0: return QStringLiteral(".mp3");
-    case 1: return QStringLiteral(".wav");
-    case 2: return QStringLiteral(".ogg");
-    case 3: return QStringLiteral(".wma");
-    default: return {};
-    }
-}
-
 QString SaveFolderWithSeparator(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }

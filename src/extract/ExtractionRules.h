@@ -4,10 +4,6 @@
 
 // The texts and numbers the extraction shows while a job runs.
 
-// ".mp3", ".wav", ".ogg" or ".wma" by EncoderKind (0 MP3, 1 WAVE, 2 Ogg
-// Vorbis, 3 WMA); "" for any other kind.
-QString OutputExtension(int encoderKind);
-
 // The save folder as stored and used: ends in "/" (an empty text becomes
 // the root folder "/").
 QString SaveFolderWithSeparator(const QString& folder);

@@ -27,12 +27,8 @@ TEST(ExtractionRules, ElapsedSecondsFitInSixteenBits) {
     EXPECT_EQ(ElapsedSecondsShown(32768), 0);
 }
 
-TEST(ExtractionRules, TextsAndExtensions) {
+TEST(ExtractionRules, PanelTextAndSaveFolder) {
     EXPECT_EQ(TrackProgressText(7, "1:02.10", "3:45.00"), "Track 07     1:02.10 / 3:45.00");
-    EXPECT_EQ(OutputExtension(0), ".mp3");
-    EXPECT_EQ(OutputExtension(1), ".wav");
-    EXPECT_EQ(OutputExtension(2), ".ogg");
-    EXPECT_EQ(OutputExtension(3), ".wma");
     EXPECT_EQ(SaveFolderWithSeparator("/music"), "/music/");
     EXPECT_EQ(SaveFolderWithSeparator("/music/"), "/music/");
     EXPECT_EQ(SaveFolderWithSeparator(""), "/");
