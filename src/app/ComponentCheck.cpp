@@ -17,7 +17,8 @@ extern "C" {
 
 namespace {
 
-bool cdAccessUsable() { return cdio_init() && cdio_have_driver(DRIVER_BINCUE); }
+// Disc images are always readable when libcdio is; drives need its Linux driver.
+bool cdAccessUsable() { return cdio_have_driver(DRIVER_BINCUE) && cdio_have_driver(DRIVER_LINUX); }
 
 bool mp3EncoderUsable() {
     lame_global_flags* lame = lame_init();
