@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -43,7 +44,8 @@ const QStringList kTrackColumns = {QStringLiteral("Track Title - press F4 to ren
 
 constexpr int kTrackListHeight = 240;
 constexpr int kPanelHeight = 120;
-constexpr int kWindowWidth = 560;
+constexpr int kWindowWidth = 660;
+constexpr int kTrackColumnWidths[] = {320, 40, 80, 80, 60};
 
 }  // namespace
 
@@ -77,6 +79,8 @@ void frmMain::buildControls() {
     lvwTracks = new QTreeWidget(central);
     lvwTracks->setRootIsDecorated(false);
     lvwTracks->setHeaderLabels(kTrackColumns);
+    for (int column = 0; column < int(std::size(kTrackColumnWidths)); ++column)
+        lvwTracks->setColumnWidth(column, kTrackColumnWidths[column]);
     lvwTracks->setFixedHeight(kTrackListHeight);
     layout->addWidget(lvwTracks);
 
