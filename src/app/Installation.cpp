@@ -5,29 +5,28 @@
 
 #include <QFile>
 #include <cstdio>
-
-namespace {
-
-RawValue textValue(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    bytes.append('\0');
-    return RawValue{REG_SZ, bytes};
-}
-
-}  // namespace
+#include <iterator>
+#include <utility>
 
 namespace Installation {
 
 bool WriteMachineStore(const QString& file, const QString& dataDir, const QString& binDir) {
     const QString building = file + QStringLiteral(".new");
+    const std::pair<QString, QString> userDefaults[] = {
+        {QStringLiteral("path"), binDir},
+        {QStringLiteral("skin"), QStringLiteral("new")},
+        {QStringLiteral("skin2"), QStringLiteral("installed")},
+    };
     QFile::remove(building);
     {
         SettingsDatabase db(building, SettingsDatabase::Access::ReadWrite);
-        db.writeValue(HKEY_LOCAL_MACHINE, InstallationKey, QStringLiteral("directory"), textValue(dataDir));
-        db.writeValue(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("path"), textValue(binDir));
-        db.writeValue(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin"), textValue(QStringLiteral("new")));
-        db.writeValue(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin2"), textValue(QStringLiteral("installed")));
-        if (db.entries(HKEY_CURRENT_USER).size() != 3 || db.entries(HKEY_LOCAL_MACHINE).size() != 1) {
+        db.writeValue(HKEY_LOCAL_MACHINE, InstallationKey, QStringLiteral("directory"),
+                      SettingsStore::TextValue(dataDir));
+        for (const auto& [name, value] : userDefaults)
+            db.writeValue(HKEY_CURRENT_USER, ProgramKey, name, SettingsStore::TextValue(value));
+        const bool complete = db.entries(HKEY_LOCAL_MACHINE).size() == 1 &&
+                              db.entries(HKEY_CURRENT_USER).size() == std::size(userDefaults);
+        if (!complete) {
             QFile::remove(building);
             return false;
         }

@@ -64,10 +64,14 @@ std::optional<QString> ReadText(Hive hive, const QString& key, const QString& na
     return QString::fromUtf8(nul < 0 ? raw->bytes : raw->bytes.left(nul));
 }
 
-void WriteText(Hive hive, const QString& key, const QString& name, const QString& text) {
+RawValue TextValue(const QString& text) {
     QByteArray bytes = text.toUtf8();
     bytes.append('\0');
-    WriteRaw(hive, key, name, RawValue{REG_SZ, bytes});
+    return RawValue{REG_SZ, bytes};
+}
+
+void WriteText(Hive hive, const QString& key, const QString& name, const QString& text) {
+    WriteRaw(hive, key, name, TextValue(text));
 }
 
 int32_t ReadNumber(Hive hive, const QString& key, const QString& name) {

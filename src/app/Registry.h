@@ -46,6 +46,9 @@ void DeleteValue(Hive hive, const QString& key, const QString& name);
 void DeleteKey(Hive hive, const QString& key);
 void CreateKey(Hive hive, const QString& key);
 
+// A REG_SZ holding the text and its terminating NUL, as WriteText stores it.
+RawValue TextValue(const QString& text);
+
 // The typed layer below the text and number operations.
 std::optional<RawValue> ReadRaw(Hive hive, const QString& key, const QString& name);
 void WriteRaw(Hive hive, const QString& key, const QString& name, const RawValue& value);
