@@ -70,6 +70,12 @@ TEST_F(Startup, ReinstallingReplacesTheInstallationStore) {
     EXPECT_FALSE(QFile::exists(store + ".new"));
 }
 
+TEST_F(Startup, AnInstallationStoreThatCannotBeWrittenIsReported) {
+    const QString file = folders.install.filePath("plain-file");
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    EXPECT_FALSE(Installation::WriteMachineStore(file + "/machine.sqlite", "/share", "/bin"));
+}
+
 TEST_F(Startup, AProperInstallationStartsTheMainWindow) {
     installProperly();
     frmAbout about(engine, messages);
