@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+
+// What the installation provides to the settings. The installed store (in
+// the installed data folder) holds the machine value "directory" and the
+// per-user defaults "path", "skin" and "skin2" of the program key, which
+// each user's start copies into that user's store where absent.
+namespace Installation {
+
+// Writes the installed store into file, replacing an older one in one step.
+// dataDir: the installed data folder (holds help); binDir: the program's
+// folder. False when the file could not be written.
+bool WriteMachineStore(const QString& file, const QString& dataDir, const QString& binDir);
+
+// Copies every per-user default of the installed store that the user's own
+// store lacks; values the user already has stay as they are.
+void CopyUserDefaults();
+
+}  // namespace Installation

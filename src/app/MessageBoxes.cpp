@@ -1,0 +1,11 @@
+#include "app/MessageBoxes.h"
+
+#include <QMessageBox>
+
+void DialogMessageBoxes::information(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::information(parent, title, text);
+}
+
+void DialogMessageBoxes::warning(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::warning(parent, title, text);
+}

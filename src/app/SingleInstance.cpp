@@ -1,0 +1,18 @@
+#include "app/SingleInstance.h"
+
+#include "app/AppPaths.h"
+
+#include <QDir>
+
+SingleInstance::SingleInstance(const QString& name) {
+    QDir().mkpath(AppPaths::userDataDir());
+    lock_ = std::make_unique<QLockFile>(QDir(AppPaths::userDataDir()).filePath(name + QStringLiteral(".lock")));
+    // Never expire a live program's lock by its age.
+    lock_->setStaleLockTime(0);
+}
+
+bool SingleInstance::acquire() {
+    if (lock_->isLocked() || lock_->tryLock(0))
+        return true;
+    return lock_->error() != QLockFile::LockFailedError;
+}

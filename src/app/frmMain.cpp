@@ -1,0 +1,346 @@
+#include "app/frmMain.h"
+
+#include "app/AppPaths.h"
+#include "app/Registry.h"
+#include "app/StartupRules.h"
+#include "disc/ZARivizoX.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <exception>
+#include <iterator>
+
+namespace {
+
+// Load and unload steps go on past a failing statement: a component that
+// throws leaves its step undone and the next step runs.
+template <typename Step>
+void skipOnFailure(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+const QStringList kTrackColumns = {QStringLiteral("Track Title - press F4 to rename"),
+                                   QStringLiteral("#"), QStringLiteral("Start"),
+                                   QStringLiteral("Length"), QStringLiteral("Type")};
+
+constexpr int kTrackListHeight = 240;
+constexpr int kPanelHeight = 120;
+constexpr int kWindowWidth = 660;
+constexpr int kTrackColumnWidths[] = {320, 40, 80, 80, 60};
+
+}  // namespace
+
+frmMain::frmMain(ZARivizoX& engine, QWidget* parent) : QMainWindow(parent), engine_(engine) {
+    setWindowTitle(StartupRules::MainCaption);
+    // Fixed single border: no maximise box and no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    buildControls();
+    buildMenus();
+    buildStatusBar();
+    Form_Load();
+}
+
+void frmMain::buildControls() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* strip = new QHBoxLayout;
+    cboDevices = new QComboBox(central);
+    cboSpeeds = new QComboBox(central);
+    strip->addWidget(cboDevices, 1);
+    strip->addWidget(cboSpeeds);
+    layout->addLayout(strip);
+    connect(cboDevices, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            on_cboDevices_click();
+    });
+
+    lvwTracks = new QTreeWidget(central);
+    lvwTracks->setRootIsDecorated(false);
+    lvwTracks->setHeaderLabels(kTrackColumns);
+    for (int column = 0; column < int(std::size(kTrackColumnWidths)); ++column)
+        lvwTracks->setColumnWidth(column, kTrackColumnWidths[column]);
+    lvwTracks->setFixedHeight(kTrackListHeight);
+    layout->addWidget(lvwTracks);
+
+    panels = new QStackedWidget(central);
+    Frame1 = new QFrame(panels);
+    Frame4 = new QFrame(panels);
+    txtFilename = new QLineEdit(Frame4);
+    txtFilename->setReadOnly(true);
+    (new QVBoxLayout(Frame4))->addWidget(txtFilename);
+    panels->addWidget(Frame1);
+    panels->addWidget(Frame4);
+    panels->setCurrentWidget(Frame1);
+    panels->setFixedHeight(kPanelHeight);
+    layout->addWidget(panels);
+
+    central->setMinimumWidth(kWindowWidth);
+    setCentralWidget(central);
+}
+
+void frmMain::buildMenus() {
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuExit = mnuFile->addAction(QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X), this,
+                                 &frmMain::on_mnuExit_triggered);
+    buildEditMenu();
+    mnuCDDB = menuBar()->addAction(QStringLiteral("&CDDB"), this, &frmMain::on_mnuCDDB_triggered);
+    mnuShowExtractor = menuBar()->addAction(QStringLiteral("&Show Extractor"), this,
+                                            &frmMain::on_mnuShowExtractor_triggered);
+    buildRippingMenu();
+    mnuConverter = menuBar()->addAction(QStringLiteral("File C&onverter"), this,
+                                        &frmMain::on_mnuConverter_triggered);
+    mnuTagEditor = menuBar()->addAction(QStringLiteral("&Tag Editor"), this,
+                                        &frmMain::on_mnuTagEditor_triggered);
+    buildSkinMenu();
+    buildHelpMenu();
+    buildContextMenu();
+}
+
+void frmMain::buildEditMenu() {
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuRename = mnuEdit->addAction(QStringLiteral("Rename track"), QKeySequence(Qt::Key_F4), this,
+                                   &frmMain::on_mnuRename_triggered);
+    mnuSelectAll = mnuEdit->addAction(QStringLiteral("Select All Tracks"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                                      this, &frmMain::on_mnuSelectAll_triggered);
+    mnuDeselectAll = mnuEdit->addAction(QStringLiteral("Deselect All Tracks"),
+                                        QKeySequence(Qt::CTRL | Qt::Key_D), this,
+                                        &frmMain::on_mnuDeselectAll_triggered);
+    mnuEdit->addSeparator();
+    mnuUpperCase = mnuEdit->addAction(QStringLiteral("UPPER CASE"), this, &frmMain::on_mnuUpperCase_triggered);
+    mnuLowerCase = mnuEdit->addAction(QStringLiteral("lower case"), this, &frmMain::on_mnuLowerCase_triggered);
+    mnuCapitalize = mnuEdit->addAction(QStringLiteral("Capitalize"), this, &frmMain::on_mnuCapitalize_triggered);
+    mnuSentenceCase = mnuEdit->addAction(QStringLiteral("Sentence case"), this,
+                                         &frmMain::on_mnuSentenceCase_triggered);
+    mnuDefaultTitles = mnuEdit->addAction(QStringLiteral("Default Titles"), this,
+                                          &frmMain::on_mnuDefaultTitles_triggered);
+}
+
+void frmMain::buildRippingMenu() {
+    mnuWhileRipping = menuBar()->addMenu(QStringLiteral("While Ripping"));
+    jitterChoices = new QActionGroup(this);
+    const auto addChoice = [this](const QString& caption, void (frmMain::*handler)()) {
+        QAction* choice = mnuWhileRipping->addAction(caption, this, handler);
+        choice->setCheckable(true);
+        jitterChoices->addAction(choice);
+        return choice;
+    };
+    mnuJitterNever = addChoice(QStringLiteral("Do Not Use Jitter Correction"), &frmMain::on_mnuJitterNever_triggered);
+    mnuJitterOnError = addChoice(QStringLiteral("Only Use Jitter Correction On Error"),
+                                 &frmMain::on_mnuJitterOnError_triggered);
+    mnuJitterAlways = addChoice(QStringLiteral("Always Use Jitter Correction"), &frmMain::on_mnuJitterAlways_triggered);
+    mnuJitterNever->setChecked(true);
+}
+
+void frmMain::buildSkinMenu() {
+    mnuSkin = menuBar()->addMenu(QStringLiteral("Sk&in"));
+    mnuRandomHue = mnuSkin->addAction(QStringLiteral("&Random Hue"), QKeySequence(Qt::Key_F2), this,
+                                      &frmMain::on_mnuRandomHue_triggered);
+    mnuSkin->addSeparator();
+    mnuNoSkin = mnuSkin->addAction(QStringLiteral("None"), this, &frmMain::on_mnuNoSkin_triggered);
+    mnuChangeSkin = mnuSkin->addAction(QStringLiteral("&Change Skin"), this, &frmMain::on_mnuChangeSkin_triggered);
+    mnuMoreSkins = mnuSkin->addAction(QStringLiteral("More &Skins"), this, &frmMain::on_mnuMoreSkins_triggered);
+}
+
+void frmMain::buildHelpMenu() {
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelpTopics = mnuHelp->addAction(QStringLiteral("&Help     "), QKeySequence(Qt::Key_F1), this,
+                                       &frmMain::on_mnuHelpTopics_triggered);
+    mnuWebsite = mnuHelp->addAction(QStringLiteral("Website"), this, &frmMain::on_mnuWebsite_triggered);
+    mnuUpdate = mnuHelp->addAction(QStringLiteral("Update"), this, &frmMain::on_mnuUpdate_triggered);
+    mnuHelp->addSeparator();
+    mnuContact = mnuHelp->addAction(QStringLiteral("Contact us"), this, &frmMain::on_mnuContact_triggered);
+    mnuAbout = mnuHelp->addAction(QStringLiteral("About"), this, &frmMain::on_mnuAbout_triggered);
+}
+
+// The context menu runs the same handlers as the Edit menu and the player.
+void frmMain::buildContextMenu() {
+    mnu = new QMenu(this);
+    mnuPopRename = mnu->addAction(QStringLiteral("Rename track"), this, &frmMain::on_mnuRename_triggered);
+    mnu->addSeparator();
+    mnuPopPlay = mnu->addAction(QStringLiteral("Play"), this, &frmMain::on_mnuPopPlay_triggered);
+    mnuPopForward = mnu->addAction(QStringLiteral("Forward"), this, &frmMain::on_mnuPopForward_triggered);
+    mnuPopBack = mnu->addAction(QStringLiteral("Back"), this, &frmMain::on_mnuPopBack_triggered);
+    mnu->addSeparator();
+    mnuPopUpperCase = mnu->addAction(QStringLiteral("UPPER CASE"), this, &frmMain::on_mnuUpperCase_triggered);
+    mnuPopLowerCase = mnu->addAction(QStringLiteral("lower case"), this, &frmMain::on_mnuLowerCase_triggered);
+    mnuPopCapitalize = mnu->addAction(QStringLiteral("Capitalize"), this, &frmMain::on_mnuCapitalize_triggered);
+    mnuPopSentenceCase = mnu->addAction(QStringLiteral("Sentence case"), this,
+                                        &frmMain::on_mnuSentenceCase_triggered);
+    mnuPopDefaultTitles = mnu->addAction(QStringLiteral("Default Titles"), this,
+                                         &frmMain::on_mnuDefaultTitles_triggered);
+}
+
+void frmMain::buildStatusBar() {
+    sbrStatus = new QStatusBar(this);
+    sbrStatus->setSizeGripEnabled(false);
+    for (QLabel*& panel : statusPanels_) {
+        panel = new QLabel(sbrStatus);
+        panel->setFrameShape(QFrame::StyledPanel);
+        sbrStatus->addWidget(panel, 1);
+    }
+    setStatusBar(sbrStatus);
+}
+
+QString frmMain::StatusPanelText(int panel) const {
+    if (panel < 1 || panel > int(statusPanels_.size()))
+        return QString();
+    return statusPanels_[panel - 1]->text();
+}
+
+void frmMain::SetStatusPanelText(int panel, const QString& text) {
+    if (panel >= 1 && panel <= int(statusPanels_.size()))
+        statusPanels_[panel - 1]->setText(text);
+}
+
+// ---- Load ----
+
+void frmMain::Form_Load() {
+    skipOnFailure([this] { ensureCddbFolder(); });
+    skipOnFailure([this] { fitWindowHeight(); });
+    skipOnFailure([this] { applySkin(); });
+    skipOnFailure([this] { selectFirstOutputFormat(); });
+    skipOnFailure([this] { centreOnScreen(); });
+    skipOnFailure([this] { fillDriveList(); });
+    skipOnFailure([this] { mirrorMixer(); });
+    skipOnFailure([this] { restoreSaveFolder(); });
+    skipOnFailure([this] { fillQualityLists(); });
+}
+
+// The title cache lives in "CDDB" under the per-user data folder.
+void frmMain::ensureCddbFolder() {
+    QDir().mkpath(QDir(AppPaths::userDataDir()).filePath(QStringLiteral("CDDB")));
+}
+
+// The window is as tall as its strip, track list, one panel and status bar,
+// and keeps that size.
+void frmMain::fitWindowHeight() {
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+// Skins are not loaded yet: the window keeps its plain look.
+void frmMain::applySkin() {}
+
+// The output-format list arrives with the extraction panel.
+void frmMain::selectFirstOutputFormat() {}
+
+void frmMain::centreOnScreen() {
+    const QScreen* display = screen();
+    if (!display)
+        return;
+    const QRect area = display->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+// One entry per drive, "letter: vendor model"; the first is selected, which
+// runs the drive selection. Entries added before a failing engine call stay.
+void frmMain::fillDriveList() {
+    {
+        const QSignalBlocker quiet(cboDevices);
+        cboDevices->clear();
+        for (int drive = 0; drive < engine_.DriveCount(); ++drive) {
+            cboDevices->addItem(engine_.DriveInfoA(drive) + QStringLiteral(": ") + engine_.DriveInfoB(drive) +
+                                QStringLiteral(" ") + engine_.DriveInfoC(drive));
+        }
+        cboDevices->setCurrentIndex(-1);
+    }
+    if (cboDevices->count() > 0)
+        cboDevices->setCurrentIndex(0);
+}
+
+// The volume controls arrive with the player panel.
+void frmMain::mirrorMixer() {}
+
+void frmMain::restoreSaveFolder() {
+    txtFilename->setText(
+        SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save")).value_or(QString()));
+}
+
+// The quality lists arrive with the extraction panel.
+void frmMain::fillQualityLists() {}
+
+// ---- Unload ----
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload() {
+    skipOnFailure([this] { writeTitleCache(); });
+    skipOnFailure([this] { releaseEncoders(); });
+    skipOnFailure([this] { stopPlayback(); });
+    skipOnFailure([this] { releaseCddb(); });
+}
+
+// The title cache arrives with the track titles.
+void frmMain::writeTitleCache() {}
+
+// Encoders are attached by the extraction panel.
+void frmMain::releaseEncoders() {}
+
+void frmMain::stopPlayback() {
+    if (StatusPanelText(1) == QStringLiteral("Playing..."))
+        engine_.Stop();
+}
+
+// The CDDB component arrives with the CDDB window.
+void frmMain::releaseCddb() {}
+
+// ---- Commands ----
+
+// Reading the chosen drive's disc arrives with the track list.
+void frmMain::on_cboDevices_click() {}
+
+void frmMain::on_mnuExit_triggered() { close(); }
+
+// Commands whose windows and panels are not built yet do nothing.
+void frmMain::on_mnuRename_triggered() {}
+void frmMain::on_mnuSelectAll_triggered() {}
+void frmMain::on_mnuDeselectAll_triggered() {}
+void frmMain::on_mnuUpperCase_triggered() {}
+void frmMain::on_mnuLowerCase_triggered() {}
+void frmMain::on_mnuCapitalize_triggered() {}
+void frmMain::on_mnuSentenceCase_triggered() {}
+void frmMain::on_mnuDefaultTitles_triggered() {}
+void frmMain::on_mnuCDDB_triggered() {}
+void frmMain::on_mnuShowExtractor_triggered() {}
+void frmMain::on_mnuJitterNever_triggered() {}
+void frmMain::on_mnuJitterOnError_triggered() {}
+void frmMain::on_mnuJitterAlways_triggered() {}
+void frmMain::on_mnuConverter_triggered() {}
+void frmMain::on_mnuTagEditor_triggered() {}
+void frmMain::on_mnuRandomHue_triggered() {}
+void frmMain::on_mnuNoSkin_triggered() {}
+void frmMain::on_mnuChangeSkin_triggered() {}
+void frmMain::on_mnuMoreSkins_triggered() {}
+void frmMain::on_mnuHelpTopics_triggered() {}
+void frmMain::on_mnuWebsite_triggered() {}
+void frmMain::on_mnuUpdate_triggered() {}
+void frmMain::on_mnuContact_triggered() {}
+void frmMain::on_mnuAbout_triggered() {}
+void frmMain::on_mnuPopPlay_triggered() {}
+void frmMain::on_mnuPopForward_triggered() {}
+void frmMain::on_mnuPopBack_triggered() {}

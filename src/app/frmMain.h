@@ -1,0 +1,153 @@
+#pragma once
+#include <QMainWindow>
+#include <QString>
+#include <array>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class QStatusBar;
+class QTreeWidget;
+class ZARivizoX;
+
+// The main window: drive and speed lists, the track list, the player panel
+// and the extraction panel taking turns in one place, the status bar and
+// all menus. Closing it ends the program.
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The engine must outlive the window.
+    explicit frmMain(ZARivizoX& engine, QWidget* parent = nullptr);
+
+    // Status panels are numbered 1 to 4: drive state, playing track or
+    // elapsed time, playing time or job state, track progress.
+    QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString& text);
+
+    // Controls
+    QComboBox* cboDevices = nullptr;
+    QComboBox* cboSpeeds = nullptr;
+    QTreeWidget* lvwTracks = nullptr;
+    QStackedWidget* panels = nullptr;
+    QFrame* Frame1 = nullptr;  // player
+    QFrame* Frame4 = nullptr;  // extraction
+    QLineEdit* txtFilename = nullptr;
+    QStatusBar* sbrStatus = nullptr;
+
+    // Menus
+    QMenu* mnuFile = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuRename = nullptr;
+    QAction* mnuSelectAll = nullptr;
+    QAction* mnuDeselectAll = nullptr;
+    QAction* mnuUpperCase = nullptr;
+    QAction* mnuLowerCase = nullptr;
+    QAction* mnuCapitalize = nullptr;
+    QAction* mnuSentenceCase = nullptr;
+    QAction* mnuDefaultTitles = nullptr;
+    QAction* mnuCDDB = nullptr;
+    QAction* mnuShowExtractor = nullptr;
+    QMenu* mnuWhileRipping = nullptr;
+    QActionGroup* jitterChoices = nullptr;
+    QAction* mnuJitterNever = nullptr;
+    QAction* mnuJitterOnError = nullptr;
+    QAction* mnuJitterAlways = nullptr;
+    QAction* mnuConverter = nullptr;
+    QAction* mnuTagEditor = nullptr;
+    QMenu* mnuSkin = nullptr;
+    QAction* mnuRandomHue = nullptr;
+    QAction* mnuNoSkin = nullptr;
+    QAction* mnuChangeSkin = nullptr;
+    QAction* mnuMoreSkins = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpTopics = nullptr;
+    QAction* mnuWebsite = nullptr;
+    QAction* mnuUpdate = nullptr;
+    QAction* mnuContact = nullptr;
+    QAction* mnuAbout = nullptr;
+    // The track list's context menu; never in the menu bar.
+    QMenu* mnu = nullptr;
+    QAction* mnuPopRename = nullptr;
+    QAction* mnuPopPlay = nullptr;
+    QAction* mnuPopForward = nullptr;
+    QAction* mnuPopBack = nullptr;
+    QAction* mnuPopUpperCase = nullptr;
+    QAction* mnuPopLowerCase = nullptr;
+    QAction* mnuPopCapitalize = nullptr;
+    QAction* mnuPopSentenceCase = nullptr;
+    QAction* mnuPopDefaultTitles = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    // Drive selection: reads the chosen drive's disc into the track list.
+    void on_cboDevices_click();
+
+    void on_mnuExit_triggered();
+    void on_mnuRename_triggered();
+    void on_mnuSelectAll_triggered();
+    void on_mnuDeselectAll_triggered();
+    void on_mnuUpperCase_triggered();
+    void on_mnuLowerCase_triggered();
+    void on_mnuCapitalize_triggered();
+    void on_mnuSentenceCase_triggered();
+    void on_mnuDefaultTitles_triggered();
+    void on_mnuCDDB_triggered();
+    void on_mnuShowExtractor_triggered();
+    void on_mnuJitterNever_triggered();
+    void on_mnuJitterOnError_triggered();
+    void on_mnuJitterAlways_triggered();
+    void on_mnuConverter_triggered();
+    void on_mnuTagEditor_triggered();
+    void on_mnuRandomHue_triggered();
+    void on_mnuNoSkin_triggered();
+    void on_mnuChangeSkin_triggered();
+    void on_mnuMoreSkins_triggered();
+    void on_mnuHelpTopics_triggered();
+    void on_mnuWebsite_triggered();
+    void on_mnuUpdate_triggered();
+    void on_mnuContact_triggered();
+    void on_mnuAbout_triggered();
+    void on_mnuPopPlay_triggered();
+    void on_mnuPopForward_triggered();
+    void on_mnuPopBack_triggered();
+
+private:
+    void buildControls();
+    void buildMenus();
+    void buildEditMenu();
+    void buildRippingMenu();
+    void buildSkinMenu();
+    void buildHelpMenu();
+    void buildContextMenu();
+    void buildStatusBar();
+
+    // Load, in order; a failing step does not stop the next.
+    void Form_Load();
+    void ensureCddbFolder();
+    void fitWindowHeight();
+    void applySkin();
+    void selectFirstOutputFormat();
+    void centreOnScreen();
+    void fillDriveList();
+    void mirrorMixer();
+    void restoreSaveFolder();
+    void fillQualityLists();
+
+    // Unload, in order; a failing step does not stop the next.
+    void Form_Unload();
+    void writeTitleCache();
+    void releaseEncoders();
+    void stopPlayback();
+    void releaseCddb();
+
+    ZARivizoX& engine_;
+    std::array<QLabel*, 4> statusPanels_{};
+};
