@@ -37,8 +37,10 @@ FolderChooser::FolderChooser(QWidget* owner, const QString& title)
     layout->addWidget(cmdButtons);
     resize(420, 480);
 
-    connect(tvwFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FolderChooser::on_tvwFolders_currentChanged);
+    // Selection, not the current item: the tree moves its current item by
+    // itself when it gets the focus, and that must not replace a typed path.
+    connect(tvwFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &FolderChooser::on_tvwFolders_selectionChanged);
     connect(cmdButtons, &QDialogButtonBox::accepted, this, &FolderChooser::accept);
     connect(cmdButtons, &QDialogButtonBox::rejected, this, &FolderChooser::reject);
 }
@@ -69,7 +71,7 @@ void FolderChooser::accept() {
     QDialog::accept();
 }
 
-void FolderChooser::on_tvwFolders_currentChanged(const QModelIndex& current) {
-    if (current.isValid())
-        txtPath->setText(m_folders->filePath(current));
+void FolderChooser::on_tvwFolders_selectionChanged(const QItemSelection& selected) {
+    if (!selected.isEmpty())
+        txtPath->setText(m_folders->filePath(selected.indexes().constFirst()));
 }

@@ -6,7 +6,7 @@ class QDialogButtonBox;
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
-class QModelIndex;
+class QItemSelection;
 class QTreeView;
 
 // What the chooser does after its owner has dealt with a typed path that
@@ -37,7 +37,7 @@ public:
     void accept() override;
 
 private:
-    void on_tvwFolders_currentChanged(const QModelIndex& current);
+    void on_tvwFolders_selectionChanged(const QItemSelection& selected);
 
     QLabel* lblTitle;
     QTreeView* tvwFolders;

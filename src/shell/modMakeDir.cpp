@@ -49,7 +49,9 @@ bool MakeFolderPath(const QString& folderPath) {
         return ReportFailure();
     for (qsizetype end = path.indexOf(Separator, existing); end >= 0;
          end = path.indexOf(Separator, end + 1)) {
-        if (!QDir().mkdir(path.left(end + 1)))
+        // A doubled "/" names a folder made a step before.
+        const QString folder = path.left(end + 1);
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir())
             return ReportFailure();
     }
     return true;
