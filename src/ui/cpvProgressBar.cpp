@@ -135,14 +135,20 @@ void cpvProgressBar::paintEvent(QPaintEvent*) {
     else
         painter.drawPixmap(0, 0, m_background);
 
+    drawBar(painter);
+    drawCaption(painter);
+}
+
+void cpvProgressBar::drawBar(QPainter& painter) const {
     const QRect filled =
         ProgressBarRules::FilledRect(m_orientation, size(), m_value, m_min, range());
+    // An empty source rectangle would make QPainter copy the whole picture.
+    if (filled.isEmpty())
+        return;
     if (m_barPicture.isNull())
         painter.fillRect(filled, palette().highlight());
     else
         painter.drawPixmap(filled.topLeft(), m_barPicture, filled);
-
-    drawCaption(painter);
 }
 
 void cpvProgressBar::drawCaption(QPainter& painter) const {

@@ -90,6 +90,7 @@ private:
     void dragTo(QPoint point);
     void fitToBackground();
     void applyMousePointer();
+    void drawBar(QPainter& painter) const;
     void drawCaption(QPainter& painter) const;
 
     int m_value = 0;
