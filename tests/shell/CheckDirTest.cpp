@@ -19,6 +19,7 @@ struct CheckDirCase {
     QString path;               // relative; the test puts the temporary folder before it
     QStringList foldersAfter;   // every folder below the temporary folder afterwards
 };
+void PrintTo(const CheckDirCase& c, std::ostream* out) { *out << c.name; }
 
 QStringList FoldersBelow(const QString& root) {
     QStringList folders;

@@ -19,6 +19,7 @@ struct MadeCase {
     QString path;  // below a fresh temporary folder
     QString expectedFolder;
 };
+void PrintTo(const MadeCase& c, std::ostream* out) { *out << c.name; }
 
 class MakeFolderPathMakes : public testing::TestWithParam<MadeCase> {};
 
@@ -57,6 +58,7 @@ struct FailCase {
     const char* name;
     QString path;  // "%1" stands for a regular file in a fresh temporary folder
 };
+void PrintTo(const FailCase& c, std::ostream* out) { *out << c.name; }
 
 class MakeFolderPathFails : public testing::TestWithParam<FailCase> {};
 
@@ -69,8 +71,7 @@ TEST_P(MakeFolderPathFails, WithTheMessageAndWithoutMakingAnything) {
     }
     MessageBoxAnswer message(QMessageBox::Ok);
 
-    const QString path = GetParam().path;
-    EXPECT_FALSE(MakeFolderPath(path.contains(QLatin1String("%1")) ? path.arg(file) : path));
+    EXPECT_FALSE(MakeFolderPath(GetParam().path.arg(file)));
 
     EXPECT_TRUE(message.seen());
     EXPECT_EQ(message.text(), QStringLiteral("Could not Create Destination Folder."));
@@ -85,10 +86,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailCase{"FileHoldsTheName", "%1"},
                     FailCase{"BelowAFile", "%1/Sub"},
                     FailCase{"DeepBelowAFile", "%1/Sub/Deeper/"},
-                    // Nothing but a path from the root says where a folder goes.
-                    FailCase{"Relative", "sonvale-relative-folder/Sub"},
                     FailCase{"FileWithTrailingSlash", "%1/"}),
     [](const testing::TestParamInfo<FailCase>& info) { return info.param.name; });
+
+// Nothing but a path from the root says where a folder goes: a relative path
+// is refused even when its first folder exists in the current folder.
+TEST(MakeFolderPath, RelativePathIsRefused) {
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("Music")));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    MessageBoxAnswer message(QMessageBox::Ok);
+
+    const bool made = MakeFolderPath(QStringLiteral("Music/Sub"));
+
+    QDir::setCurrent(before);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(message.text(), QStringLiteral("Could not Create Destination Folder."));
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("Music/Sub"))));
+}
 
 TEST(ReadTypedPath, GivesTheTextOfTheFirstEditBox) {
     QWidget chooser;

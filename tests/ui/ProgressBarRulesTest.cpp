@@ -13,6 +13,7 @@ struct CaptionCase {
     QString custom;
     QString expected;
 };
+void PrintTo(const CaptionCase& c, std::ostream* out) { *out << "format " << c.format << ", " << c.value << " in " << c.min << ".." << c.max; }
 
 class CaptionTest : public testing::TestWithParam<CaptionCase> {};
 
@@ -50,6 +51,7 @@ struct FilledCase {
     int min, max, value;
     QRect expected;
 };
+void PrintTo(const FilledCase& c, std::ostream* out) { *out << "orientation " << c.orientation << ", " << c.value << " in " << c.min << ".." << c.max; }
 
 class FilledRectTest : public testing::TestWithParam<FilledCase> {};
 
@@ -81,6 +83,7 @@ struct ValueAtCase {
     int min, max;
     int expected;
 };
+void PrintTo(const ValueAtCase& c, std::ostream* out) { *out << "orientation " << c.orientation << " at " << c.point.x() << "," << c.point.y(); }
 
 class ValueAtTest : public testing::TestWithParam<ValueAtCase> {};
 

@@ -69,6 +69,7 @@ struct RefusedCase {
     const char* name;
     Operation operation;
 };
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedTest : public testing::TestWithParam<RefusedCase> {};
 
@@ -118,6 +119,7 @@ struct EventCase {
     QStringList events;
     int value, min, max;
 };
+void PrintTo(const EventCase& c, std::ostream* out) { *out << c.name; }
 
 class EventTest : public testing::TestWithParam<EventCase> {};
 
@@ -171,6 +173,7 @@ struct ReportedCase {
     Operation operation;
     QString property;
 };
+void PrintTo(const ReportedCase& c, std::ostream* out) { *out << c.name; }
 
 class ReportedTest : public testing::TestWithParam<ReportedCase> {};
 
@@ -349,6 +352,7 @@ struct RightClickCase {
     int x;  // on a 200 pixel wide bar 0..100 at Value 50
     int value;
 };
+void PrintTo(const RightClickCase& c, std::ostream* out) { *out << c.name; }
 
 class RightClickTest : public testing::TestWithParam<RightClickCase> {};
 
@@ -515,6 +519,7 @@ struct DamagedBagCase {
     QVariantMap bag;
     int value, min, max;
 };
+void PrintTo(const DamagedBagCase& c, std::ostream* out) { *out << c.name; }
 
 class DamagedBagTest : public testing::TestWithParam<DamagedBagCase> {};
 
