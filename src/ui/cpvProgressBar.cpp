@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int DefaultMin = 0;
-constexpr int DefaultMax = 100;
-
 QColor DefaultFontColor() { return QApplication::palette().color(QPalette::ButtonText); }
 
 }  // namespace

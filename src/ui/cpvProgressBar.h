@@ -19,6 +19,9 @@
 class cpvProgressBar : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int DefaultMin = 0;
+    static constexpr int DefaultMax = 100;
+
     explicit cpvProgressBar(QWidget* parent = nullptr);
 
     int Value() const { return m_value; }
@@ -94,8 +97,8 @@ private:
     void drawCaption(QPainter& painter) const;
 
     int m_value = 0;
-    int m_min = 0;
-    int m_max = 100;
+    int m_min = DefaultMin;
+    int m_max = DefaultMax;
     int m_lastValue = 0;
     int m_captionFormat = 0;
     QString m_captionCustom;
