@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+#include "shell/FolderChooser.h"
+
+class QWidget;
+
+// Lets the user choose a folder, or type one and have it made. Returns the
+// chosen folder without a trailing "/" (the root stays "/"), or "" when the
+// user cancels. The chooser is modal to `owner` and shows `title` above the
+// tree. The chooser always has the path box and always checks typed paths;
+// `flags` (64 from the program's "Save to" commands, asking for the
+// new-style chooser) change nothing else.
+QString BrowseForFolder(QWidget* owner, const QString& title, quint32 flags);
+
+// What the chooser does when the user confirms a typed path that does not
+// exist: asks whether to make it; on yes makes it with MakeFolderPath and
+// selects it, so the user confirms it with OK. An empty typed path closes the
+// chooser with nothing chosen; any other answer keeps it open.
+ChooserReply BrowseCallback(FolderChooser& chooser);
