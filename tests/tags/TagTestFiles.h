@@ -3,6 +3,12 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace TagTestFiles {
 
@@ -11,7 +17,7 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 
 struct ToolRun {
     int exitCode = -1;
-    QString out;
+    QByteArray out;  // as the tool wrote it
     QString err;
 };
 // Runs a program to its end (no shell in between).
