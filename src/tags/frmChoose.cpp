@@ -83,6 +83,8 @@ void frmChoose::enterFolder(QListWidgetItem* item) {
 }
 
 void frmChoose::on_drvMP3_change() {
+    if (drvMP3->currentIndex() < 0)
+        return;
     setFolder(drvMP3->currentText());
 }
 

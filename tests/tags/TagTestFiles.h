@@ -3,12 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace TagTestFiles {
 
