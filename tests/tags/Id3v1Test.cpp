@@ -80,6 +80,11 @@ std::vector<ParseCase> parseCases() {
     };
 }
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Id3v1Parse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(Id3v1Parse, ReadsTheFields) {

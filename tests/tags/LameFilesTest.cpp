@@ -84,6 +84,11 @@ int xingSeconds(int frames) {
     return seconds;
 }
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const Encoding& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LameFiles : public ::testing::TestWithParam<Encoding> {};
 
 TEST_P(LameFiles, AgreeWithMp3infoAndFfprobe) {

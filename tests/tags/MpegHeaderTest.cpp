@@ -104,6 +104,11 @@ std::vector<HeaderCase> headerCases() {
     return cases;
 }
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MpegHeaderCases : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(MpegHeaderCases, GivesTheTextsOfTheFirstHeader) {
