@@ -1,5 +1,7 @@
 // sonvale-cli: the program's functions for scripts and headless use, built
 // from the same library as the window.
+#include "tags/TagCli.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -17,6 +19,9 @@ struct CommandEntry {
 
 const std::map<QString, CommandEntry>& commands() {
     static const std::map<QString, CommandEntry> table = {
+        {"mpeginfo", {runMpegInfoCommand, "mpeginfo FILE..."}},
+        {"tag", {runTagCommand, "tag show|set|add|remove FILE [--title T] [--artist A] [--album B] "
+                                "[--year Y] [--comment C] [--genre N|NAME]"}},
     };
     return table;
 }
