@@ -1,5 +1,7 @@
 // sonvale-cli: the program's functions for scripts and headless use, built
 // from the same library as the window.
+#include "disc/DiscCli.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
@@ -17,6 +19,8 @@ struct CommandEntry {
 
 const std::map<QString, CommandEntry>& commands() {
     static const std::map<QString, CommandEntry> table = {
+        {"drives", {DiscCli::drives, "drives                      list the CD drives and disc images"}},
+        {"toc", {DiscCli::toc, "toc [--drive N | IMAGE]     the disc id and tracks of a drive or image"}},
     };
     return table;
 }
