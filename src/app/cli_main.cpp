@@ -1,6 +1,7 @@
 // sonvale-cli: the program's functions for scripts and headless use, built
 // from the same library as the window.
 #include "tags/TagCli.h"
+#include "disc/DiscCli.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,6 +23,8 @@ const std::map<QString, CommandEntry>& commands() {
         {"mpeginfo", {runMpegInfoCommand, "mpeginfo FILE..."}},
         {"tag", {runTagCommand, "tag show|set|add|remove FILE [--title T] [--artist A] [--album B] "
                                 "[--year Y] [--comment C] [--genre N|NAME]"}},
+        {"drives", {DiscCli::drives, "drives                      list the CD drives and disc images"}},
+        {"toc", {DiscCli::toc, "toc [--drive N | IMAGE]     the disc id and tracks of a drive or image"}},
     };
     return table;
 }

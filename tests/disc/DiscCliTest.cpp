@@ -1,0 +1,113 @@
+// sonvale-cli drives and toc, run as the built program.
+#include "disc/DiscToc.h"
+#include "support/DiscTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace TestSupport;
+
+namespace {
+
+struct CliRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs sonvale-cli with XDG_DATA_HOME pointing at `dataHome`, so its per-user
+// data folder (and so its image folder) is <dataHome>/sonvale.
+CliRun cli(const QStringList& args, const QString& dataHome) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dataHome);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli"), args);
+    CliRun r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString cddbDiscIdForTest(const DiscImageWriter& w) {
+    std::vector<long> starts;
+    for (int t = 1; t <= static_cast<int>(w.tracks().size()); ++t)
+        starts.push_back(w.trackStart(t));
+    return cddbDiscId(starts, w.leadOut());
+}
+
+}  // namespace
+
+TEST(DiscCli, TocOfAnImage) {
+    QTemporaryDir home, dir;
+    DiscImageWriter w;
+    const QString cue = makeImage(dir.path(), "cli.cue", {"tone:440:3", "silence:1.5", "data:2"}, &w);
+    ASSERT_FALSE(cue.isEmpty());
+    const CliRun r = cli({"toc", cue}, home.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    EXPECT_EQ(lines[0], cddbDiscIdForTest(w));
+    EXPECT_EQ(lines[1].simplified(), "01 0:00.00 0:03.00 Audio");
+    EXPECT_EQ(lines[2].simplified(), "02 0:03.00 0:01.38 Audio");
+    EXPECT_EQ(lines[3].simplified(), "03 0:04.38 0:02.00 Data");
+}
+
+TEST(DiscCli, DrivesListsTheUsersImagesAndTocTakesADriveNumber) {
+    QTemporaryDir home;
+    const QString images = QDir(home.path()).filePath("sonvale/images");
+    ASSERT_FALSE(makeImage(images, "b.cue", {"tone:440:1", "tone:550:1"}).isEmpty());
+    ASSERT_FALSE(makeImage(images, "a.cue", {"tone:440:1"}).isEmpty());
+    const CliRun r = cli({"drives"}, home.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    // Physical drives (if any) come first, then the per-user images by name.
+    int first = -1;
+    for (int i = 0; i < lines.size() && first < 0; ++i)
+        if (lines[i].endsWith(": Image a.cue"))
+            first = i;
+    ASSERT_GE(first, 0) << r.out.toStdString();
+    ASSERT_LT(first + 1, lines.size());
+    EXPECT_EQ(lines[first], QStringLiteral("%1: Image a.cue").arg(first));
+    EXPECT_EQ(lines[first + 1], QStringLiteral("%1: Image b.cue").arg(first + 1));
+
+    const CliRun toc = cli({"toc", "--drive", QString::number(first + 1)}, home.path());
+    ASSERT_EQ(toc.code, 0) << toc.err.toStdString();
+    EXPECT_EQ(toc.out.split('\n', Qt::SkipEmptyParts).size(), 3);
+}
+
+TEST(DiscCli, BadInputExitsNonZeroWithOneLine) {
+    QTemporaryDir home, dir;
+    const QString broken = QDir(dir.path()).filePath("broken.cue");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("FILE \"missing.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    }
+    const QList<QStringList> cases = {
+        {"toc", "--drive", "99"},
+        {"toc", "--drive", "x"},
+        {"toc", "--drive"},
+        {"toc", "--bogus"},
+        {"toc", QDir(dir.path()).filePath("none.cue")},
+        {"toc", QDir(dir.path()).filePath("file.txt")},
+        {"toc", broken},
+        {"toc", "a.cue", "b.cue"},
+        {"drives", "extra"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = cli(args, home.path());
+        EXPECT_GT(r.code, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
+    }
+}
