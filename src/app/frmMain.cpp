@@ -1,15 +1,17 @@
 #include "app/frmMain.h"
 
-#include "app/AppPaths.h"
+#include "app/SkipOnFailure.h"
 #include "app/Registry.h"
 #include "app/StartupRules.h"
+#include "disc/TitleCache.h"
 #include "disc/ZARivizoX.h"
+#include "shell/CheckDir.h"
+#include "tags/frmChoose.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,29 +25,12 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <exception>
 #include <iterator>
 
 namespace {
 
-// Load and unload steps go on past a failing statement: a component that
-// throws leaves its step undone and the next step runs.
-template <typename Step>
-void skipOnFailure(Step&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-
-const QStringList kTrackColumns = {QStringLiteral("Track Title - press F4 to rename"),
-                                   QStringLiteral("#"), QStringLiteral("Start"),
-                                   QStringLiteral("Length"), QStringLiteral("Type")};
-
-constexpr int kTrackListHeight = 240;
 constexpr int kPanelHeight = 120;
 constexpr int kWindowWidth = 660;
-constexpr int kTrackColumnWidths[] = {320, 40, 80, 80, 60};
 
 }  // namespace
 
@@ -71,17 +56,16 @@ void frmMain::buildControls() {
     strip->addWidget(cboDevices, 1);
     strip->addWidget(cboSpeeds);
     layout->addLayout(strip);
+    connect(cboSpeeds, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            on_cboSpeeds_click();
+    });
     connect(cboDevices, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             on_cboDevices_click();
     });
 
-    lvwTracks = new QTreeWidget(central);
-    lvwTracks->setRootIsDecorated(false);
-    lvwTracks->setHeaderLabels(kTrackColumns);
-    for (int column = 0; column < int(std::size(kTrackColumnWidths)); ++column)
-        lvwTracks->setColumnWidth(column, kTrackColumnWidths[column]);
-    lvwTracks->setFixedHeight(kTrackListHeight);
+    buildTrackList(central);
     layout->addWidget(lvwTracks);
 
     panels = new QStackedWidget(central);
@@ -228,10 +212,9 @@ void frmMain::Form_Load() {
     skipOnFailure([this] { fillQualityLists(); });
 }
 
-// The title cache lives in "CDDB" under the per-user data folder.
-void frmMain::ensureCddbFolder() {
-    QDir().mkpath(QDir(AppPaths::userDataDir()).filePath(QStringLiteral("CDDB")));
-}
+// The title cache lives in "CDDB" under the per-user data folder; CheckDir
+// makes the folders of a file's path.
+void frmMain::ensureCddbFolder() { CheckDir(TitleCacheFolder() + QStringLiteral("/cddb.txt")); }
 
 // The window is as tall as its strip, track list, one panel and status bar,
 // and keeps that size.
@@ -289,14 +272,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::Form_Unload() {
-    skipOnFailure([this] { writeTitleCache(); });
+    skipOnFailure([this] { WriteTitleCache(); });
     skipOnFailure([this] { releaseEncoders(); });
     skipOnFailure([this] { stopPlayback(); });
     skipOnFailure([this] { releaseCddb(); });
 }
-
-// The title cache arrives with the track titles.
-void frmMain::writeTitleCache() {}
 
 // Encoders are attached by the extraction panel.
 void frmMain::releaseEncoders() {}
@@ -311,27 +291,16 @@ void frmMain::releaseCddb() {}
 
 // ---- Commands ----
 
-// Reading the chosen drive's disc arrives with the track list.
-void frmMain::on_cboDevices_click() {}
-
 void frmMain::on_mnuExit_triggered() { close(); }
 
 // Commands whose windows and panels are not built yet do nothing.
-void frmMain::on_mnuRename_triggered() {}
-void frmMain::on_mnuSelectAll_triggered() {}
-void frmMain::on_mnuDeselectAll_triggered() {}
-void frmMain::on_mnuUpperCase_triggered() {}
-void frmMain::on_mnuLowerCase_triggered() {}
-void frmMain::on_mnuCapitalize_triggered() {}
-void frmMain::on_mnuSentenceCase_triggered() {}
-void frmMain::on_mnuDefaultTitles_triggered() {}
 void frmMain::on_mnuCDDB_triggered() {}
 void frmMain::on_mnuShowExtractor_triggered() {}
 void frmMain::on_mnuJitterNever_triggered() {}
 void frmMain::on_mnuJitterOnError_triggered() {}
 void frmMain::on_mnuJitterAlways_triggered() {}
 void frmMain::on_mnuConverter_triggered() {}
-void frmMain::on_mnuTagEditor_triggered() {}
+void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this); }
 void frmMain::on_mnuRandomHue_triggered() {}
 void frmMain::on_mnuNoSkin_triggered() {}
 void frmMain::on_mnuChangeSkin_triggered() {}

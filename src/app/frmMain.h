@@ -12,7 +12,9 @@ class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class QStatusBar;
+class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 class ZARivizoX;
 
 // The main window: drive and speed lists, the track list, the player panel
@@ -29,7 +31,20 @@ public:
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
 
+    // The current disc's titles, one line per row, in its title cache file.
+    void WriteTitleCache();
+    void ReadTitleCache();
+
+    // Track list columns
+    enum TrackColumn { TitleColumn, NumberColumn, StartColumn, LengthColumn, TypeColumn };
+
+    // Track list state
+    QString CurrentDiscId;
+    bool TitleCacheFound = false;
+    bool DiscMissing = false;
+
     // Controls
+    QTimer* Timer1 = nullptr;  // drive status poll, 300 ms
     QComboBox* cboDevices = nullptr;
     QComboBox* cboSpeeds = nullptr;
     QTreeWidget* lvwTracks = nullptr;
@@ -89,6 +104,9 @@ protected:
 private slots:
     // Drive selection: reads the chosen drive's disc into the track list.
     void on_cboDevices_click();
+    void on_cboSpeeds_click();
+    void on_Timer1_timer();
+    void on_lvwTracks_contextMenu(const QPoint& position);
 
     void on_mnuExit_triggered();
     void on_mnuRename_triggered();
@@ -128,6 +146,17 @@ private:
     void buildHelpMenu();
     void buildContextMenu();
     void buildStatusBar();
+    void buildTrackList(QWidget* parent);
+
+    // Track list
+    void addTrackRows();
+    QTreeWidgetItem* trackRow(int track);
+    void rebuildSpeedList();
+    void fitTitleColumn();
+    int twipsToPixels(int twips) const;
+    void applyToEveryTitle(QString (*rule)(const QString&));
+    void setEveryCheckBox(bool checked);
+    void showDriveState();
 
     // Load, in order; a failing step does not stop the next.
     void Form_Load();
@@ -143,7 +172,6 @@ private:
 
     // Unload, in order; a failing step does not stop the next.
     void Form_Unload();
-    void writeTitleCache();
     void releaseEncoders();
     void stopPlayback();
     void releaseCddb();
