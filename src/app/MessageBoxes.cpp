@@ -9,3 +9,7 @@ void DialogMessageBoxes::information(QWidget* parent, const QString& title, cons
 void DialogMessageBoxes::warning(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::warning(parent, title, text);
 }
+
+void DialogMessageBoxes::critical(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox::critical(parent, title, text);
+}

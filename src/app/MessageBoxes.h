@@ -11,6 +11,7 @@ public:
     // Both wait until the user dismisses the box.
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 // Real message boxes (QMessageBox).
@@ -18,4 +19,5 @@ class DialogMessageBoxes : public MessageBoxes {
 public:
     void information(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
+    void critical(QWidget* parent, const QString& title, const QString& text) override;
 };

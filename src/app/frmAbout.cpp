@@ -41,7 +41,7 @@ frmAbout::StartupResult frmAbout::Form_Load(QSize screen) {
         return StartupResult::AlreadyRunning;
 
     hide();
-    main_ = std::make_unique<frmMain>(engine_);
+    main_ = std::make_unique<frmMain>(engine_, messages_);
     main_->show();
     return StartupResult::MainWindowShown;
 }

@@ -1,9 +1,11 @@
 #include "app/frmMain.h"
 
+#include "app/MessageBoxes.h"
 #include "app/SkipOnFailure.h"
 #include "app/Registry.h"
 #include "app/StartupRules.h"
 #include "disc/TitleCache.h"
+#include "extract/OutputSettingsFrame.h"
 #include "disc/ZARivizoX.h"
 #include "shell/CheckDir.h"
 #include "tags/frmChoose.h"
@@ -21,7 +23,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,12 +30,20 @@
 
 namespace {
 
-constexpr int kPanelHeight = 120;
+constexpr int kPlayerPanelHeight = 120;
 constexpr int kWindowWidth = 660;
+
+DialogMessageBoxes& dialogMessageBoxes() {
+    static DialogMessageBoxes boxes;
+    return boxes;
+}
 
 }  // namespace
 
-frmMain::frmMain(ZARivizoX& engine, QWidget* parent) : QMainWindow(parent), engine_(engine) {
+frmMain::frmMain(ZARivizoX& engine, QWidget* parent) : frmMain(engine, dialogMessageBoxes(), parent) {}
+
+frmMain::frmMain(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent)
+    : QMainWindow(parent), engine_(engine), messages_(messages) {
     setWindowTitle(StartupRules::MainCaption);
     // Fixed single border: no maximise box and no resizing.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -68,17 +77,11 @@ void frmMain::buildControls() {
     buildTrackList(central);
     layout->addWidget(lvwTracks);
 
-    panels = new QStackedWidget(central);
-    Frame1 = new QFrame(panels);
-    Frame4 = new QFrame(panels);
-    txtFilename = new QLineEdit(Frame4);
-    txtFilename->setReadOnly(true);
-    (new QVBoxLayout(Frame4))->addWidget(txtFilename);
-    panels->addWidget(Frame1);
-    panels->addWidget(Frame4);
-    panels->setCurrentWidget(Frame1);
-    panels->setFixedHeight(kPanelHeight);
-    layout->addWidget(panels);
+    Frame1 = new QFrame(central);
+    Frame1->setFixedHeight(kPlayerPanelHeight);
+    layout->addWidget(Frame1);
+    buildExtractionPanel(central);
+    layout->addWidget(Frame4);
 
     central->setMinimumWidth(kWindowWidth);
     setCentralWidget(central);
@@ -226,8 +229,8 @@ void frmMain::fitWindowHeight() {
 // Skins are not loaded yet: the window keeps its plain look.
 void frmMain::applySkin() {}
 
-// The output-format list arrives with the extraction panel.
-void frmMain::selectFirstOutputFormat() {}
+// MP3 is the first format; choosing it attaches its encoder.
+void frmMain::selectFirstOutputFormat() { OutputSettings->SelectEncoderKind(Mp3Kind); }
 
 void frmMain::centreOnScreen() {
     const QScreen* display = screen();
@@ -261,8 +264,7 @@ void frmMain::restoreSaveFolder() {
         SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save")).value_or(QString()));
 }
 
-// The quality lists arrive with the extraction panel.
-void frmMain::fillQualityLists() {}
+void frmMain::fillQualityLists() { OutputSettings->FillQualityLists(); }
 
 // ---- Unload ----
 
@@ -273,13 +275,19 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::Form_Unload() {
     skipOnFailure([this] { WriteTitleCache(); });
+    skipOnFailure([this] { stopRunningJob(); });
     skipOnFailure([this] { releaseEncoders(); });
     skipOnFailure([this] { stopPlayback(); });
     skipOnFailure([this] { releaseCddb(); });
 }
 
 // Encoders are attached by the extraction panel.
-void frmMain::releaseEncoders() {}
+// The engine lets go of the encoder before the frame that owns it goes.
+void frmMain::releaseEncoders() {
+    engine_.AttachEncoder(nullptr);
+    engine_.setEncodeEnabled(false);
+    m_objRipper = nullptr;
+}
 
 void frmMain::stopPlayback() {
     if (StatusPanelText(1) == QStringLiteral("Playing..."))
@@ -295,10 +303,6 @@ void frmMain::on_mnuExit_triggered() { close(); }
 
 // Commands whose windows and panels are not built yet do nothing.
 void frmMain::on_mnuCDDB_triggered() {}
-void frmMain::on_mnuShowExtractor_triggered() {}
-void frmMain::on_mnuJitterNever_triggered() {}
-void frmMain::on_mnuJitterOnError_triggered() {}
-void frmMain::on_mnuJitterAlways_triggered() {}
 void frmMain::on_mnuConverter_triggered() {}
 void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this); }
 void frmMain::on_mnuRandomHue_triggered() {}

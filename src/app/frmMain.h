@@ -1,4 +1,6 @@
 #pragma once
+#include <QDateTime>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -7,10 +9,14 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QStackedWidget;
+class QPushButton;
+class MessageBoxes;
+class OutputSettingsFrame;
+class cpvProgressBar;
 class QStatusBar;
 class QTimer;
 class QTreeWidget;
@@ -23,7 +29,9 @@ class ZARivizoX;
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // The engine must outlive the window.
+    // The engine and the message boxes must outlive the window.
+    explicit frmMain(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent = nullptr);
+    // With real message boxes.
     explicit frmMain(ZARivizoX& engine, QWidget* parent = nullptr);
 
     // Status panels are numbered 1 to 4: drive state, playing track or
@@ -48,10 +56,33 @@ public:
     QComboBox* cboDevices = nullptr;
     QComboBox* cboSpeeds = nullptr;
     QTreeWidget* lvwTracks = nullptr;
-    QStackedWidget* panels = nullptr;
-    QFrame* Frame1 = nullptr;  // player
-    QFrame* Frame4 = nullptr;  // extraction
-    QLineEdit* txtFilename = nullptr;
+    QFrame* Frame1 = nullptr;  // player panel
+    QGroupBox* Frame4 = nullptr;  // extraction panel, in the player panel's place
+
+    // Extraction panel
+    QLineEdit* txtFilename = nullptr;  // save folder
+    QPushButton* cmdfilename = nullptr;  // "Save to"
+    QPushButton* openf2 = nullptr;       // "...": open the save folder
+    OutputSettingsFrame* OutputSettings = nullptr;
+    cpvProgressBar* prgtrack = nullptr;
+    cpvProgressBar* prgtotal = nullptr;
+    QPushButton* cmdgo = nullptr;      // "Extract"
+    QPushButton* cmdcancel = nullptr;  // "Cancel"
+
+    // Extraction job state
+    ZARivizoX* m_objRipper = nullptr;
+    QString OutputExtension;
+    int CurrentTrack = 0;
+    long TrackFirstPosition = 0;
+    long TrackEndPosition = 0;
+    QDateTime JobStartTime;
+    bool IsRipping = false;
+
+    // Sets the engine whose events the extraction panel follows and the
+    // extension of the chosen format.
+    void ShowExtract(ZARivizoX* objRipper, int EncType);
+    void StoreSaveFolder();
+    void SanitizeTitles();
     QStatusBar* sbrStatus = nullptr;
 
     // Menus
@@ -108,6 +139,18 @@ private slots:
     void on_Timer1_timer();
     void on_lvwTracks_contextMenu(const QPoint& position);
 
+    // Extraction
+    void on_cmdgo_click();
+    void on_cmdcancel_click();
+    void on_cmdfilename_click();
+    void on_openf2_click();
+    void m_objRipper_ExtractionStarted();
+    void m_objRipper_TrackStarted(const QString& text, long start, long end, int tag);
+    void m_objRipper_ExtractionStatus(int code, long position);
+    void m_objRipper_TrackFinished();
+    void m_objRipper_ExtractionFinished();
+    void m_objRipper_TrackFailed(int tag, const QString& path, const QString& reason);
+
     void on_mnuExit_triggered();
     void on_mnuRename_triggered();
     void on_mnuSelectAll_triggered();
@@ -147,6 +190,16 @@ private:
     void buildContextMenu();
     void buildStatusBar();
     void buildTrackList(QWidget* parent);
+    void buildExtractionPanel(QWidget* parent);
+    QWidget* buildSaveFolderRow();
+    QWidget* buildProgressColumn();
+
+    // Extraction
+    void queueCheckedTracks();
+    void queueTrack(int track, class ReservedNames& reserved);
+    void setJobControlsEnabled(bool enabled);
+    void setExtractorShown(bool shown);
+    void stopRunningJob();
 
     // Track list
     void addTrackRows();
@@ -177,5 +230,9 @@ private:
     void releaseCddb();
 
     ZARivizoX& engine_;
+    MessageBoxes& messages_;
+    // The file each queued track is written to, by track number: what a
+    // cancel removes.
+    QHash<int, QString> queuedPaths_;
     std::array<QLabel*, 4> statusPanels_{};
 };

@@ -89,6 +89,10 @@ void OutputSettingsFrame::connectHandlers() {
 
 void OutputSettingsFrame::LoadInitialChoices() {
     SelectEncoderKind(Mp3Kind);
+    FillQualityLists();
+}
+
+void OutputSettingsFrame::FillQualityLists() {
     ShowForm1(&MP3EncoderX1);
     FillChannelModes();
 }

@@ -26,6 +26,8 @@ public:
     // What the main window's load does here: choose MP3, fill its rates once
     // more and fill the channel modes.
     void LoadInitialChoices();
+    // The MP3 rates and the channel modes, as the main window's load fills them.
+    void FillQualityLists();
 
     // Selects a format from code; runs the same handler as the user's choice.
     void SelectEncoderKind(EncoderKind kind);

@@ -6,7 +6,7 @@
 // Records the message boxes a window would show.
 class RecordingMessageBoxes : public MessageBoxes {
 public:
-    enum class Icon { Information, Warning };
+    enum class Icon { Information, Warning, Critical };
     struct Message {
         Icon icon;
         QString title;
@@ -19,6 +19,9 @@ public:
     }
     void warning(QWidget*, const QString& title, const QString& text) override {
         shown.append({Icon::Warning, title, text});
+    }
+    void critical(QWidget*, const QString& title, const QString& text) override {
+        shown.append({Icon::Critical, title, text});
     }
 
     QList<Message> shown;

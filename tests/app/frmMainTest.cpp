@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,12 +108,11 @@ TEST_F(MainWindow, LayoutShowsTheTrackColumnsThePlayerAndFourStatusPanels) {
     for (int c = 0; c < window.lvwTracks->columnCount(); ++c)
         columns << window.lvwTracks->headerItem()->text(c);
     EXPECT_EQ(columns, (QStringList{"Track Title - press F4 to rename", "#", "Start", "Length", "Type"}));
-    EXPECT_EQ(window.panels->currentWidget(), window.Frame1);
     EXPECT_TRUE(window.Frame1->isVisible());
     EXPECT_FALSE(window.Frame4->isVisible());
     EXPECT_EQ(window.sbrStatus->findChildren<QLabel*>().size(), 4);
     EXPECT_LT(window.cboDevices->y(), window.lvwTracks->y());
-    EXPECT_LT(window.lvwTracks->y(), window.panels->y());
+    EXPECT_LT(window.lvwTracks->y(), window.Frame1->y());
 
     for (int panel = 1; panel <= 4; ++panel)
         window.SetStatusPanelText(panel, QStringLiteral("text %1").arg(panel));
