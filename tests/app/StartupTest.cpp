@@ -1,5 +1,5 @@
 #include "FakeCdEngine.h"
-#include "RecordingMessageBoxes.h"
+#include "support/RecordingMessageBoxes.h"
 #include "TempSettingsFolders.h"
 #include "app/ComponentCheck.h"
 #include "app/Installation.h"
