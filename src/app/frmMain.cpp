@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kPlayerPanelHeight = 120;
 constexpr int kWindowWidth = 660;
 
 DialogMessageBoxes& dialogMessageBoxes() {
@@ -77,8 +76,7 @@ void frmMain::buildControls() {
     buildTrackList(central);
     layout->addWidget(lvwTracks);
 
-    Frame1 = new QFrame(central);
-    Frame1->setFixedHeight(kPlayerPanelHeight);
+    buildPlayerPanel(central);
     layout->addWidget(Frame1);
     buildExtractionPanel(central);
     layout->addWidget(Frame4);
@@ -226,8 +224,12 @@ void frmMain::fitWindowHeight() {
     setFixedSize(sizeHint());
 }
 
-// Skins are not loaded yet: the window keeps its plain look.
-void frmMain::applySkin() {}
+// Skin files are not drawn yet; the skin setting already chooses the control
+// set: standard buttons with a skin, the flat twins with the skin "none".
+void frmMain::applySkin() {
+    const QString skin = SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin")).value_or(QString());
+    useControlSet(skin != QStringLiteral("none"));
+}
 
 // MP3 is the first format; choosing it attaches its encoder.
 void frmMain::selectFirstOutputFormat() { OutputSettings->SelectEncoderKind(Mp3Kind); }
@@ -256,8 +258,7 @@ void frmMain::fillDriveList() {
         cboDevices->setCurrentIndex(0);
 }
 
-// The volume controls arrive with the player panel.
-void frmMain::mirrorMixer() {}
+
 
 void frmMain::restoreSaveFolder() {
     txtFilename->setText(
@@ -314,6 +315,6 @@ void frmMain::on_mnuWebsite_triggered() {}
 void frmMain::on_mnuUpdate_triggered() {}
 void frmMain::on_mnuContact_triggered() {}
 void frmMain::on_mnuAbout_triggered() {}
-void frmMain::on_mnuPopPlay_triggered() {}
-void frmMain::on_mnuPopForward_triggered() {}
-void frmMain::on_mnuPopBack_triggered() {}
+void frmMain::on_mnuPopPlay_triggered() { on_cmdplay_click(); }
+void frmMain::on_mnuPopForward_triggered() { on_cmdForward_click(); }
+void frmMain::on_mnuPopBack_triggered() { on_cmdback_click(); }

@@ -14,6 +14,13 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QRadioButton;
+class QSlider;
+class QToolButton;
+class VolumeControl;
 class MessageBoxes;
 class OutputSettingsFrame;
 class cpvProgressBar;
@@ -58,6 +65,36 @@ public:
     QTreeWidget* lvwTracks = nullptr;
     QFrame* Frame1 = nullptr;  // player panel
     QGroupBox* Frame4 = nullptr;  // extraction panel, in the player panel's place
+
+    // Player panel: each command has a standard button, shown while a skin
+    // is worn, and a flat twin, shown with the skin "none".
+    QPushButton* cmdplay = nullptr;
+    QPushButton* cmdpause = nullptr;
+    QPushButton* cmdstop = nullptr;
+    QPushButton* cmdback = nullptr;
+    QPushButton* cmdForward = nullptr;
+    QPushButton* cmdeject = nullptr;
+    QPushButton* cmdload = nullptr;
+    QPushButton* cmdextract = nullptr;
+    QToolButton* cmdplay1 = nullptr;
+    QToolButton* cmdpause1 = nullptr;
+    QToolButton* cmdstop1 = nullptr;
+    QToolButton* cmdback1 = nullptr;
+    QToolButton* cmdforward1 = nullptr;
+    QToolButton* cmdeject1 = nullptr;
+    QToolButton* cmdload1 = nullptr;
+    QToolButton* cmdextract1 = nullptr;
+    QSlider* Slider1 = nullptr;  // position within the playing track
+    QTimer* Timer2 = nullptr;    // follows playback, 100 ms
+
+    // Mixer
+    VolumeControl* VolumeControl1 = nullptr;
+    QSlider* Slider2 = nullptr;  // volume, with its caption (skinned layout)
+    QLabel* Slider2Caption = nullptr;
+    QSlider* Slider21 = nullptr;  // volume (plain layout)
+    QCheckBox* Check1 = nullptr;  // "Mute"
+    std::array<QRadioButton*, 6> Option1{};  // mixer lines; 0 "Master" and 4 "CD" shown
+    QButtonGroup* Option1Group = nullptr;
 
     // Extraction panel
     QLineEdit* txtFilename = nullptr;  // save folder
@@ -139,6 +176,26 @@ private slots:
     void on_Timer1_timer();
     void on_lvwTracks_contextMenu(const QPoint& position);
 
+    // Player
+    void on_cmdplay_click();
+    void on_cmdpause_click();
+    void on_cmdstop_click();
+    void on_cmdback_click();
+    void on_cmdForward_click();
+    void on_cmdeject_click();
+    void on_cmdload_click();
+    void on_cmdextract_click();
+    void on_Timer2_timer();
+    void on_Slider1_change();
+
+    // Mixer
+    void on_Slider2_change();
+    void on_Slider21_scroll();
+    void on_Check1_click();
+    void on_Option1_click(int index);
+    void VolumeControl1_VolumeChanged(int volume);
+    void VolumeControl1_MuteChanged(short muted);
+
     // Extraction
     void on_cmdgo_click();
     void on_cmdcancel_click();
@@ -191,6 +248,16 @@ private:
     void buildStatusBar();
     void buildTrackList(QWidget* parent);
     void buildExtractionPanel(QWidget* parent);
+    void buildPlayerPanel(QWidget* parent);
+    QWidget* buildTransportButtons();
+    QWidget* buildMixerControls();
+    void addTransportCommand(const QString& webdingsLetter, const QString& tip, const QString& twinTip,
+                             QPushButton*& button, QToolButton*& twin, void (frmMain::*handler)());
+    void useControlSet(bool skinned);
+
+    // Player
+    int selectedTrack() const;
+    void selectTrack(int track);
     QWidget* buildSaveFolderRow();
     QWidget* buildProgressColumn();
 
