@@ -1,4 +1,5 @@
 #include "disc/CdioEngine.h"
+#include "disc/CdioSectorSource.h"
 
 #include "app/AppPaths.h"
 #include "disc/CdioSetup.h"
@@ -240,6 +241,7 @@ QString CdioEngine::DriveInfoC(int drive) {
 }
 
 void CdioEngine::closeCurrent() {
+    Stop();
     if (m_cdio) {
         cdio_destroy(m_cdio);
         m_cdio = nullptr;
@@ -412,12 +414,15 @@ int CdioEngine::DriveState() {
     if (!m_current)
         return 2;
     if (m_current->image) {
-        if (trayOpen())
-            return 2;
         refreshImage();
-        return m_toc.valid ? 4 : 2;
+        if (trayOpen() || !m_toc.valid) {
+            Stop();  // the disc is gone: so is what played from it
+            return 2;
+        }
     }
-    return physicalState();
+    if (const auto playing = playerState())
+        return *playing;
+    return m_current->image ? 4 : physicalState();
 }
 
 int CdioEngine::MaxSpeed() {
@@ -452,6 +457,7 @@ void CdioEngine::Eject() {
     if (!m_current)
         return;
     if (m_current->image) {
+        Stop();
         m_trayOpen[m_current->path] = true;
         m_toc = DiscToc();
         return;
@@ -505,15 +511,67 @@ bool CdioEngine::IsAudioTrack(int track) {
 
 QString CdioEngine::FormatPosition(long frames) { return formatCdPosition(frames); }
 
-// ------------------------------------------------------------ playback (a later task)
+// ------------------------------------------------------------ playback
 
-void CdioEngine::PlayTrack(int) {}
-void CdioEngine::PlayRange(long, long) {}
-void CdioEngine::Pause() {}
-void CdioEngine::Resume() {}
-void CdioEngine::Stop() {}
-long CdioEngine::PlayPosition() { return 0; }
-int CdioEngine::PlayingTrack() { return 0; }
+// Track 0 (no row chosen) plays the first track; a data track plays nothing.
+void CdioEngine::PlayTrack(int track) {
+    if (!m_toc.valid)
+        return;
+    if (track < 1)
+        track = 1;
+    const DiscToc::Track* t = trackAt(track);
+    if (!t || !IsAudioTrack(track))
+        return;
+    PlayRange(TrackStart(track), TrackStart(track) + TrackLength(track));
+}
+
+void CdioEngine::PlayRange(long from, long to) {
+    if (!m_current || !m_toc.valid || to <= from)
+        return;
+    auto source = openCdioSectorSource(m_current->path);
+    if (!source)
+        return;
+    if (!m_player)
+        m_player = std::make_unique<DiscPlayer>();
+    m_player->play(std::move(source), from, to);
+}
+
+void CdioEngine::Pause() {
+    if (m_player)
+        m_player->pause();
+}
+
+void CdioEngine::Resume() {
+    if (m_player)
+        m_player->resume();
+}
+
+void CdioEngine::Stop() {
+    if (m_player)
+        m_player->stop();
+}
+
+std::optional<int> CdioEngine::playerState() const {
+    if (!m_player)
+        return std::nullopt;
+    switch (m_player->state()) {
+    case DiscPlayer::State::Playing: return 0;
+    case DiscPlayer::State::Paused: return 1;
+    default: return std::nullopt;
+    }
+}
+
+long CdioEngine::PlayPosition() { return playerState() ? m_player->position() : 0; }
+
+int CdioEngine::PlayingTrack() {
+    if (!playerState())
+        return 0;
+    const long position = m_player->position();
+    for (int track = TrackCount(); track >= 1; --track)
+        if (position >= TrackStart(track))
+            return track;
+    return 0;
+}
 
 // ------------------------------------------------------------ extraction
 

@@ -2,6 +2,7 @@
 #include "disc/DiscToc.h"
 #include "disc/ExtractionJob.h"
 #include "disc/ZARivizoX.h"
+#include "player/DiscPlayer.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -131,6 +132,10 @@ private:
     };
     void pump();
     void finishJob();
+
+    // 0 playing, 1 paused; none when the player is stopped.
+    std::optional<int> playerState() const;
+    std::unique_ptr<DiscPlayer> m_player;
 
     std::vector<Drive> m_drives;
     bool m_enumerated = false;

@@ -125,7 +125,7 @@ QWidget* frmMain::buildProgressColumn() {
 // The two panels take turns in one place; the window grows or shrinks by
 // the difference of their heights.
 void frmMain::setExtractorShown(bool shown) {
-    if (Frame4->isVisible() == shown)
+    if ((mnuShowExtractor->text() == kHideExtractor) == shown)
         return;
     const int difference = Frame4->sizeHint().height() - Frame1->height();
     const int height = this->height() + (shown ? difference : -difference);

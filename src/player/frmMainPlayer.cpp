@@ -45,7 +45,10 @@ void frmMain::buildPlayerPanel(QWidget* parent) {
     Timer2 = new QTimer(this);
     Timer2->setInterval(kFollowMilliseconds);
     connect(Timer2, &QTimer::timeout, this, &frmMain::on_Timer2_timer);
-    connect(lvwTracks, &QTreeWidget::itemDoubleClicked, this, [this] { on_cmdplay_click(); });
+    connect(lvwTracks, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
+        lvwTracks->setCurrentItem(row);
+        on_cmdplay_click();
+    });
 }
 
 QWidget* frmMain::buildTransportButtons() {
