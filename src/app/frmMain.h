@@ -267,6 +267,8 @@ private:
     void setJobControlsEnabled(bool enabled);
     void setExtractorShown(bool shown);
     void stopRunningJob();
+    // What each output file says about its track.
+    struct TrackTags JobTrackTags(const QString& title, int track) const;
 
     // Track list
     void addTrackRows();

@@ -86,3 +86,14 @@ QString TitleForFreeName(const QString& folder, const QString& title, const QStr
 QString OutputFilePath(const QString& folder, const QString& title, const QString& extension) {
     return folder + FormatTitleNumber(title) + extension;
 }
+
+std::optional<ChosenOutput> ChooseOutputFile(const QString& folder, const QString& title, const QString& extension,
+                                             ReservedNames& reserved) {
+    const QString freeTitle = TitleForFreeName(folder, FitTitleToFileName(title, extension), extension, reserved);
+    if (freeTitle.isEmpty() && !title.isEmpty())
+        return std::nullopt;
+    ChosenOutput chosen{freeTitle, OutputFilePath(folder, freeTitle, extension)};
+    reserved.insert(freeTitle + extension);
+    reserved.insert(QFileInfo(chosen.path).fileName());
+    return chosen;
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSet>
 #include <QString>
+#include <optional>
 
 // How the extraction names its files: the save folder, the track title and
 // the format's extension.
@@ -41,3 +42,13 @@ QString TitleForFreeName(const QString& folder, const QString& title, const QStr
 
 // folder + formatted title + extension.
 QString OutputFilePath(const QString& folder, const QString& title, const QString& extension);
+
+// The whole naming of one track of a job: the title cut to fit, the
+// existing-file rule carried on until the name is free, the path, and the
+// name reserved for the rest of the job. Empty when no free name was found.
+struct ChosenOutput {
+    QString title;  // the title the row now carries
+    QString path;
+};
+std::optional<ChosenOutput> ChooseOutputFile(const QString& folder, const QString& title, const QString& extension,
+                                             ReservedNames& reserved);

@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -226,12 +225,9 @@ void frmMain::queueCheckedTracks() {
 // the folder and of the job's earlier tracks, then the track is queued.
 void frmMain::queueTrack(int track, ReservedNames& reserved) {
     QTreeWidgetItem* row = trackRow(track);
-    const QString folder = txtFilename->text();
-    const QString title = TitleForFreeName(folder, FitTitleToFileName(row->text(TitleColumn), OutputExtension),
-                                           OutputExtension, reserved);
-    if (!title.isEmpty())
-        row->setText(TitleColumn, title);
-    const QString path = OutputFilePath(folder, title, OutputExtension);
+    const auto chosen = ChooseOutputFile(txtFilename->text(), row->text(TitleColumn), OutputExtension, reserved);
+    if (chosen)
+        row->setText(TitleColumn, chosen->title);
     prgtrack->setValue(0);
     prgtrack->setMax(100);
     if (!m_objRipper->IsAudioTrack(track)) {
@@ -239,17 +235,19 @@ void frmMain::queueTrack(int track, ReservedNames& reserved) {
                            trackLabel(track) + QStringLiteral(" is a data track and cannot be extracted!"));
         return;
     }
+    if (!chosen || !m_objRipper->QueueTrack(track, chosen->path, track, JobTrackTags(chosen->title, track))) {
+        messages_.critical(this, kAppTitle, trackLabel(track) + QStringLiteral(" could not be added for extraction!"));
+        return;
+    }
+    queuedPaths_.insert(track, chosen->path);
+}
+
+TrackTags frmMain::JobTrackTags(const QString& title, int track) const {
     TrackTags tags;
     tags.title = title;
     tags.trackNumber = track;
     tags.trackTotal = lvwTracks->topLevelItemCount();
-    if (title.isEmpty() || !m_objRipper->QueueTrack(track, path, track, tags)) {
-        messages_.critical(this, kAppTitle, trackLabel(track) + QStringLiteral(" could not be added for extraction!"));
-        return;
-    }
-    reserved.insert(title + OutputExtension);
-    reserved.insert(QFileInfo(path).fileName());
-    queuedPaths_.insert(track, path);
+    return tags;
 }
 
 // ---- Job events ----

@@ -55,9 +55,21 @@ TEST(DiscCli, TocOfAnImage) {
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
     EXPECT_EQ(lines[0], cddbDiscIdForTest(w));
-    EXPECT_EQ(lines[1].simplified(), "01 0:00.00 0:03.00 Audio");
-    EXPECT_EQ(lines[2].simplified(), "02 0:03.00 0:01.38 Audio");
-    EXPECT_EQ(lines[3].simplified(), "03 0:04.38 0:02.00 Data");
+    EXPECT_EQ(lines[1].simplified(), "01 0:00.00 0:03.00 Audio Track 1");
+    EXPECT_EQ(lines[2].simplified(), "02 0:03.00 0:01.38 Audio Track 2");
+    EXPECT_EQ(lines[3].simplified(), "03 0:04.38 0:02.00 Data Track 3");
+
+    // Titles the window saved for this disc show beside the tracks.
+    QDir().mkpath(home.path() + "/sonvale/CDDB");
+    QFile cache(home.path() + "/sonvale/CDDB/" + lines[0] + ".db");
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write("Overture\r\nCaf\xc3\xa9\r\n");
+    cache.close();
+    const QStringList titled = cli({"toc", cue}, home.path()).out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(titled.size(), 4);
+    EXPECT_TRUE(titled[1].endsWith("Audio  Overture"));
+    EXPECT_TRUE(titled[2].endsWith(QString::fromUtf8("Audio  Caf\u00e9")));
+    EXPECT_TRUE(titled[3].endsWith("Data   Track 3"));
 }
 
 TEST(DiscCli, DrivesListsTheUsersImagesAndTocTakesADriveNumber) {
