@@ -18,7 +18,7 @@ tracks=()
 for i in $(seq 1 10); do
   if (( i % 2 )); then tracks+=("tone:$((220 * i)):120"); else tracks+=("noise:118"); fi
 done
-"$build/mkdiscimage" "$work/disc.cue" "${tracks[@]}" >/dev/null
+"$build/tools/mkdiscimage" "$work/disc.cue" "${tracks[@]}" >/dev/null
 
 seconds() { /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1; cat "$work/time.txt"; }
 

@@ -2,6 +2,7 @@
 // from the same library as the window.
 #include "tags/TagCli.h"
 #include "disc/DiscCli.h"
+#include "extract/RipCli.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -24,6 +25,8 @@ const std::map<QString, CommandEntry>& commands() {
         {"tag", {runTagCommand, "tag show|set|add|remove FILE [--title T] [--artist A] [--album B] "
                                 "[--year Y] [--comment C] [--genre N|NAME]"}},
         {"drives", {DiscCli::drives, "drives                      list the CD drives and disc images"}},
+        {"rip", {RipCli::rip, "rip [--drive N | IMAGE] [--format mp3|wav|ogg|wma] [--bitrate K] "
+                              "[--tracks LIST] [--jitter 0|1|2] --out DIR"}},
         {"toc", {DiscCli::toc, "toc [--drive N | IMAGE]     the disc id and tracks of a drive or image"}},
     };
     return table;
