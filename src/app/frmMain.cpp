@@ -6,6 +6,7 @@
 #include "app/StartupRules.h"
 #include "disc/TitleCache.h"
 #include "extract/OutputSettingsFrame.h"
+#include "ui/HoverImage.h"
 #include "disc/ZARivizoX.h"
 #include "shell/CheckDir.h"
 #include "tags/frmChoose.h"
@@ -25,6 +26,9 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -226,6 +230,29 @@ void frmMain::fitWindowHeight() {
 
 // Skin files are not drawn yet; the skin setting already chooses the control
 // set: standard buttons with a skin, the flat twins with the skin "none".
+void frmMain::useControlSet(bool skinned) {
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(cmdplay), static_cast<QAbstractButton*>(cmdpause),
+                                    static_cast<QAbstractButton*>(cmdstop), static_cast<QAbstractButton*>(cmdback),
+                                    static_cast<QAbstractButton*>(cmdForward), static_cast<QAbstractButton*>(cmdeject),
+                                    static_cast<QAbstractButton*>(cmdload), static_cast<QAbstractButton*>(cmdextract)})
+        button->setVisible(skinned);
+    for (QToolButton* twin : {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1})
+        twin->setVisible(!skinned);
+    Slider2->setVisible(skinned);
+    Slider2Caption->setVisible(skinned);
+    Slider21->setVisible(!skinned);
+    cmdgo->setVisible(skinned);
+    cmdcancel->setVisible(skinned);
+    cmdgo1->setVisible(!skinned);
+    cmdcancel1->setVisible(!skinned);
+    cmdfilename->setVisible(skinned);
+    openf2->setVisible(skinned);
+    cmdfilename1->setVisible(false);
+    openf21->setVisible(false);
+    cmdfilename21->setVisible(!skinned);
+    openf1->setVisible(!skinned);
+}
+
 void frmMain::applySkin() {
     const QString skin = SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin")).value_or(QString());
     useControlSet(skin != QStringLiteral("none"));

@@ -21,6 +21,7 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 class VolumeControl;
+class HoverImage;
 class MessageBoxes;
 class OutputSettingsFrame;
 class cpvProgressBar;
@@ -100,11 +101,19 @@ public:
     QLineEdit* txtFilename = nullptr;  // save folder
     QPushButton* cmdfilename = nullptr;  // "Save to"
     QPushButton* openf2 = nullptr;       // "...": open the save folder
+    // Their picture twins of the plain look: a resting and a hot image each;
+    // only the hot ones react to a click.
+    HoverImage* cmdfilename21 = nullptr;
+    HoverImage* cmdfilename1 = nullptr;
+    HoverImage* openf1 = nullptr;
+    HoverImage* openf21 = nullptr;
     OutputSettingsFrame* OutputSettings = nullptr;
     cpvProgressBar* prgtrack = nullptr;
     cpvProgressBar* prgtotal = nullptr;
     QPushButton* cmdgo = nullptr;      // "Extract"
     QPushButton* cmdcancel = nullptr;  // "Cancel"
+    QToolButton* cmdgo1 = nullptr;     // the plain look's twins
+    QToolButton* cmdcancel1 = nullptr;
 
     // Extraction job state
     ZARivizoX* m_objRipper = nullptr;
@@ -168,6 +177,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     // Drive selection: reads the chosen drive's disc into the track list.
@@ -260,6 +270,7 @@ private:
     void selectTrack(int track);
     QWidget* buildSaveFolderRow();
     QWidget* buildProgressColumn();
+    void showRestingImages();
 
     // Extraction
     void queueCheckedTracks();

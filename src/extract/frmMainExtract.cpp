@@ -12,12 +12,14 @@
 #include "extract/OutputSettingsFrame.h"
 #include "shell/CheckDir.h"
 #include "shell/modFolderBrowse.h"
+#include "ui/HoverImage.h"
 #include "ui/cpvProgressBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
@@ -29,6 +31,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -55,6 +59,18 @@ QPixmap barPicture() {
     return picture;
 }
 
+// The resting look of a picture button: its hot picture, greyed.
+QPixmap restingPicture(const QPixmap& hot) {
+    QImage image = hot.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int grey = qGray(c.rgb());
+            image.setPixelColor(x, y, QColor(grey, grey, grey, c.alpha()));
+        }
+    return QPixmap::fromImage(image);
+}
+
 cpvProgressBar* makeProgressBar(QWidget* parent) {
     auto* bar = new cpvProgressBar(parent);
     bar->setBarPicture(barPicture());
@@ -75,6 +91,7 @@ void frmMain::buildExtractionPanel(QWidget* parent) {
     auto* panel = new QGroupBox(QString(77, QLatin1Char(' ')) + QStringLiteral("Status"), parent);
     Frame4 = panel;
     OutputSettings = new OutputSettingsFrame(&engine_, panel);
+    OutputSettings->installEventFilter(this);
     auto* settings = new QVBoxLayout;
     settings->addWidget(buildSaveFolderRow());
     settings->addWidget(OutputSettings);
@@ -94,12 +111,46 @@ QWidget* frmMain::buildSaveFolderRow() {
     cmdfilename->setToolTip(QStringLiteral("Save directory"));
     openf2 = new QPushButton(QStringLiteral("..."), row);
     openf2->setToolTip(QStringLiteral("Open save directory"));
+    const QPixmap saveHot = style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(20, 20);
+    const QPixmap openHot = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(20, 20);
+    cmdfilename21 = new HoverImage(restingPicture(saveHot), QStringLiteral("Save to"), row);
+    cmdfilename1 = new HoverImage(saveHot, QString(), row);
+    openf1 = new HoverImage(restingPicture(openHot), QString(), row);
+    openf21 = new HoverImage(openHot, QStringLiteral("Open save folder"), row);
     layout->addWidget(txtFilename, 1);
-    layout->addWidget(cmdfilename);
-    layout->addWidget(openf2);
+    for (QWidget* control : {static_cast<QWidget*>(cmdfilename), static_cast<QWidget*>(cmdfilename21),
+                             static_cast<QWidget*>(cmdfilename1), static_cast<QWidget*>(openf2),
+                             static_cast<QWidget*>(openf1), static_cast<QWidget*>(openf21)})
+        layout->addWidget(control);
     connect(cmdfilename, &QPushButton::clicked, this, &frmMain::on_cmdfilename_click);
     connect(openf2, &QPushButton::clicked, this, &frmMain::on_openf2_click);
+    connect(cmdfilename1, &HoverImage::clicked, this, &frmMain::on_cmdfilename_click);
+    connect(openf21, &HoverImage::clicked, this, &frmMain::on_openf2_click);
+    connect(cmdfilename21, &HoverImage::entered, this, [this] {
+        cmdfilename21->hide();
+        cmdfilename1->show();
+    });
+    connect(openf1, &HoverImage::entered, this, [this] {
+        openf1->hide();
+        openf21->show();
+    });
     return row;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == OutputSettings && event->type() == QEvent::Enter)
+        showRestingImages();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The mouse over the "Output Settings" frame puts both pictures back to rest.
+void frmMain::showRestingImages() {
+    if (!cmdfilename->isHidden())
+        return;  // the standard buttons are the ones shown
+    cmdfilename21->show();
+    openf1->show();
+    cmdfilename1->hide();
+    openf21->hide();
 }
 
 QWidget* frmMain::buildProgressColumn() {
@@ -109,6 +160,16 @@ QWidget* frmMain::buildProgressColumn() {
     prgtotal = makeProgressBar(column);
     cmdgo = new QPushButton(QStringLiteral("Extract"), column);
     cmdcancel = new QPushButton(QStringLiteral("Cancel"), column);
+    cmdgo1 = new QToolButton(column);
+    cmdgo1->setText(cmdgo->text());
+    cmdgo1->setAutoRaise(true);
+    cmdcancel1 = new QToolButton(column);
+    cmdcancel1->setText(cmdcancel->text());
+    cmdcancel1->setAutoRaise(true);
+    layout->addWidget(cmdgo1, 2, 1);
+    layout->addWidget(cmdcancel1, 2, 2);
+    connect(cmdgo1, &QToolButton::clicked, this, &frmMain::on_cmdgo_click);
+    connect(cmdcancel1, &QToolButton::clicked, this, &frmMain::on_cmdcancel_click);
     layout->addWidget(new QLabel(QStringLiteral("Current"), column), 0, 0);
     layout->addWidget(prgtrack, 0, 1, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Total"), column), 1, 0);
@@ -253,9 +314,10 @@ TrackTags frmMain::JobTrackTags(const QString& title, int track) const {
 // ---- Job events ----
 
 void frmMain::setJobControlsEnabled(bool enabled) {
-    for (QWidget* control : {static_cast<QWidget*>(OutputSettings), static_cast<QWidget*>(cboDevices),
-                             static_cast<QWidget*>(cboSpeeds), static_cast<QWidget*>(cmdgo),
-                             static_cast<QWidget*>(cmdfilename)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(OutputSettings), static_cast<QWidget*>(cboDevices), static_cast<QWidget*>(cboSpeeds),
+          static_cast<QWidget*>(cmdgo), static_cast<QWidget*>(cmdgo1), static_cast<QWidget*>(cmdfilename),
+          static_cast<QWidget*>(cmdfilename1)})
         control->setEnabled(enabled);
     for (QMenu* menu : {mnuEdit, mnuSkin, mnuHelp, mnuFile, mnuWhileRipping})
         menu->menuAction()->setEnabled(enabled);

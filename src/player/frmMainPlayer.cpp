@@ -137,19 +137,6 @@ QWidget* frmMain::buildMixerControls() {
     return box;
 }
 
-void frmMain::useControlSet(bool skinned) {
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(cmdplay), static_cast<QAbstractButton*>(cmdpause),
-                                    static_cast<QAbstractButton*>(cmdstop), static_cast<QAbstractButton*>(cmdback),
-                                    static_cast<QAbstractButton*>(cmdForward), static_cast<QAbstractButton*>(cmdeject),
-                                    static_cast<QAbstractButton*>(cmdload), static_cast<QAbstractButton*>(cmdextract)})
-        button->setVisible(skinned);
-    for (QToolButton* twin : {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1})
-        twin->setVisible(!skinned);
-    Slider2->setVisible(skinned);
-    Slider2Caption->setVisible(skinned);
-    Slider21->setVisible(!skinned);
-}
-
 // ---- Transport ----
 
 int frmMain::selectedTrack() const {

@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
+#include <QToolButton>
+#include "ui/HoverImage.h"
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -260,6 +263,38 @@ TEST_F(ExtractionWindow, PanelToggleAndCancelWhenIdleAndJitterMenu) {
     EXPECT_FALSE(window->mnuJitterNever->isChecked());
     window->mnuJitterOnError->trigger();
     EXPECT_EQ(engine.JitterMode(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExtractionWindow, PlainLookShowsTheTwinsAndTheirHoverRules) {
+    SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, "skin", "none");
+    open({"tone:440:1"});
+    window->show();
+    window->mnuShowExtractor->trigger();
+    EXPECT_FALSE(window->cmdgo->isVisible());
+    EXPECT_TRUE(window->cmdgo1->isVisible());
+    EXPECT_TRUE(window->cmdfilename21->isVisible());
+    EXPECT_FALSE(window->cmdfilename1->isVisible());
+    EXPECT_EQ(window->cmdfilename21->toolTip(), "Save to");
+    EXPECT_EQ(window->openf21->toolTip(), "Open save folder");
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(window->cmdfilename21, &enter);
+    EXPECT_FALSE(window->cmdfilename21->isVisible());
+    EXPECT_TRUE(window->cmdfilename1->isVisible());
+    QCoreApplication::sendEvent(window->openf1, &enter);
+    EXPECT_TRUE(window->openf21->isVisible());
+    QCoreApplication::sendEvent(window->OutputSettings, &enter);
+    EXPECT_TRUE(window->cmdfilename21->isVisible());
+    EXPECT_TRUE(window->openf1->isVisible());
+    EXPECT_FALSE(window->cmdfilename1->isVisible());
+    EXPECT_FALSE(window->openf21->isVisible());
+
+    window->cmdcancel1->click();  // idle: hides the panel like Cancel
+    EXPECT_EQ(window->mnuShowExtractor->text(), "&Show Extractor");
 }
 
 }  // namespace
