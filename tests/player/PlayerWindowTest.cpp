@@ -257,3 +257,29 @@ TEST_F(MixerPanel, ChangesFromOutsideReachTheSliderAndTheMuteBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// With no sound server to reach, playback goes to the silent output at the
+// pace of real time and the mixer controls do nothing. It runs in a process
+// of its own: the sound library keeps what it learnt about the server.
+TEST_F(PlayerWindow, WithoutASoundServerThePanelStillWorks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qputenv("PULSE_SERVER", "unix:/nonexistent/sonvale-no-server");
+            open({"tone:440:4"});
+            const bool mixerIdle = !window->VolumeControl1->lineAvailable();
+            window->Slider2->setValue(40);
+            window->Check1->click();
+            const bool volumeIgnored = window->VolumeControl1->Volume() == 0;
+            window->cmdplay->click();
+            const bool playing = engine.DriveState() == 0;
+            const bool advanced = waitFor([&] { return engine.PlayPosition() > 30; });
+            window->cmdstop->click();
+            std::exit(mixerIdle && volumeIgnored && playing && advanced ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
