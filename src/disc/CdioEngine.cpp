@@ -27,14 +27,9 @@
 namespace {
 
 driver_id_t imageDriver(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("cue"))
-        return DRIVER_BINCUE;
-    if (suffix == QLatin1String("toc"))
-        return DRIVER_CDRDAO;
-    if (suffix == QLatin1String("nrg"))
-        return DRIVER_NRG;
-    return DRIVER_UNKNOWN;
+    int driver = DRIVER_UNKNOWN;
+    cdioImageDriver(path, &driver);
+    return static_cast<driver_id_t>(driver);
 }
 
 // What a cue sheet or cdrdao TOC file names: its data files and, for a cue,
@@ -337,8 +332,7 @@ void CdioEngine::readCurrentToc() {
         m_stamps = imageStamps();
         if (trayOpen() || !QFileInfo(m_current->path).isFile() || !imageLooksComplete())
             return;
-        const QByteArray name = QFile::encodeName(m_current->path);
-        CdIo_t* p = cdio_open(name.constData(), imageDriver(m_current->path));
+        CdIo_t* p = openCdioImage(m_current->path);
         if (!p)
             return;
         m_toc = readDiscToc(p, false);
@@ -375,6 +369,13 @@ int CdioEngine::physicalState() {
     if (m_fd < 0)
         return 2;
     const int status = ::ioctl(m_fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
+    if (status < 0 || status == CDS_NO_INFO) {
+        // The drive cannot tell: a readable TOC means a disc.
+        if (!m_toc.valid)
+            readCurrentToc();
+        m_hadDisc = m_toc.valid;
+        return m_toc.valid ? 4 : 2;
+    }
     if (status != CDS_DISC_OK) {
         if (m_hadDisc) {
             m_toc = DiscToc();

@@ -154,7 +154,7 @@ private:
     bool m_encodeEnabled = false;
     int m_jitterMode = 0;
     int m_encoderThreads = 2;
-    std::size_t m_readAheadBytes = 48u << 20;
+    std::size_t m_readAheadBytes = 32u << 20;
     std::vector<ExtractionItem> m_queue;
 
     std::unique_ptr<WaveEncoder> m_wave;

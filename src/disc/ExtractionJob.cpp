@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <cstring>
 
 #include <cdio/cdio.h>
@@ -20,22 +21,60 @@ constexpr int kChunkSectors = 75;                       // one second a chunk
 constexpr int kMaxDirectRead = 25;                      // cdio_cddap_read's limit
 constexpr int kFailAfterBadSectors = 75;                // consecutive unreadable sectors
 
-// paranoia's callback carries no user data; each reader thread counts the
-// hard read errors of the sector being read here.
-thread_local int t_readErrors = 0;
+// paranoia's callback carries no user data: each reader thread keeps its
+// state for the sector being read here.
+//
+// paranoia can spend a very long time on one sector (a scratched disc) and,
+// on data that never reads the same twice, never finish it at all. The
+// callback is the only place that runs meanwhile, so it is where a read is
+// abandoned: on cancel, or when an image (where re-reading cannot help)
+// keeps paranoia busy far beyond any sound sector. It leaves paranoia with a
+// longjmp back to guardedParanoiaRead; only C frames (libcdio-paranoia) lie
+// between. The callback runs between paranoia's steps, never inside a list
+// update, so the object can still be freed; it is not read through again.
+struct ReadGuard {
+    std::jmp_buf env;
+    bool armed = false;
+    long callbacks = 0;
+    long limit = 0;  // 0: no limit
+    int readErrors = 0;
+    const std::atomic<bool>* cancel = nullptr;
+};
+thread_local ReadGuard t_guard;
+
+constexpr long kImageCallbackLimit = 2000;  // a sound image sector needs a handful
 
 void paranoiaCallback(long /*inpos*/, paranoia_cb_mode_t mode) {
+    ReadGuard& g = t_guard;
     if (mode == PARANOIA_CB_READERR)
-        ++t_readErrors;
+        ++g.readErrors;
+    ++g.callbacks;
+    if (g.armed && ((g.cancel && g.cancel->load()) || (g.limit > 0 && g.callbacks > g.limit))) {
+        g.armed = false;
+        std::longjmp(g.env, 1);
+    }
 }
 
-// 1: overlap checking only. PARANOIA_MODE_OVERLAP alone (and cd-paranoia's
-// -Y, which is the full set without VERIFY) stitches overlaps without
-// verifying them, and mis-stitches periodic and silent audio: on clean images
-// of synthetic tones it returns wrong sectors. With VERIFY, the overlap check
-// is exact; the further full-paranoia stages (fragment, scratch, repair) stay
-// off. 2: full paranoia as cd-paranoia runs it by default (without
-// NEVERSKIP, which would retry an unreadable sector forever).
+// One sector through paranoia; nullptr and *abandoned when the read was
+// given up (see ReadGuard). No C++ object with a destructor lives here.
+int16_t* guardedParanoiaRead(cdrom_paranoia_t* p, int retries, long limit, const std::atomic<bool>* cancel,
+                             bool* abandoned) {
+    ReadGuard& g = t_guard;
+    g.callbacks = 0;
+    g.readErrors = 0;
+    g.limit = limit;
+    g.cancel = cancel;
+    *abandoned = false;
+    if (setjmp(g.env) != 0) {
+        *abandoned = true;
+        return nullptr;
+    }
+    g.armed = true;
+    int16_t* data = cdio_paranoia_read_limited(p, paranoiaCallback, retries);
+    g.armed = false;
+    return data;
+}
+
 int paranoiaFlags(int jitterMode) {
     switch (jitterMode) {
     case 1:
@@ -121,7 +160,7 @@ void ExtractionJob::readerMain() {
     ensureCdioQuiet();
     ReaderState rs;
     const QByteArray source = QFile::encodeName(m_settings.source);
-    rs.cdio = cdio_open(source.constData(), m_settings.image ? DRIVER_UNKNOWN : DRIVER_DEVICE);
+    rs.cdio = m_settings.image ? openCdioImage(m_settings.source) : cdio_open(source.constData(), DRIVER_DEVICE);
     if (rs.cdio)
         rs.drive = cdio_cddap_identify_cdio(rs.cdio, CDDA_MESSAGE_FORGETIT, nullptr);
     if (rs.drive) {
@@ -233,11 +272,23 @@ bool ExtractionJob::readTrack(int index, ReaderState& rs) {
                     return fail(sector + done);
                 done += std::min(got, want);
             } else {
-                t_readErrors = 0;
-                int16_t* data = cdio_paranoia_read_limited(rs.paranoia, paranoiaCallback, rs.retries);
+                bool abandoned = false;
+                int16_t* data = guardedParanoiaRead(rs.paranoia, rs.retries, m_settings.image ? kImageCallbackLimit : 0,
+                                                    &m_cancel, &abandoned);
+                if (abandoned) {
+                    // Never read through that paranoia object again; the
+                    // next track gets a fresh one.
+                    cdio_paranoia_free(rs.paranoia);
+                    rs.paranoia = cdio_paranoia_init(rs.drive);
+                    if (rs.paranoia)
+                        cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(m_settings.jitterMode));
+                    if (m_cancel)
+                        return false;
+                    return fail(sector + done);
+                }
                 if (!data)
                     return fail(sector + done);
-                badRun = t_readErrors > 0 ? badRun + 1 : 0;
+                badRun = t_guard.readErrors > 0 ? badRun + 1 : 0;
                 if (badRun >= kFailAfterBadSectors)
                     return fail(sector + done);
                 std::memcpy(out + done * kSectorSamples, data, kSectorBytes);

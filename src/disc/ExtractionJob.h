@@ -35,7 +35,7 @@ public:
         int jitterMode = 0;           // 0 paranoia off, 1 overlap checking, 2 full paranoia
         EncoderObject* encoder = nullptr;  // the encoder every track goes through (not owned)
         int encoderThreads = 2;
-        std::size_t bufferBytes = 48u << 20;  // PCM read ahead, all tracks together
+        std::size_t bufferBytes = 32u << 20;  // PCM read ahead, all tracks together
     };
 
     class Listener {

@@ -123,3 +123,20 @@ TEST(DiscCli, BadInputExitsNonZeroWithOneLine) {
         EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
     }
 }
+
+TEST(DiscCli, LibcdioWarningsStayOffStderr) {
+    // A BIN that is not a whole number of sectors makes libcdio warn; the
+    // program's own one-line message is all that reaches stderr.
+    QTemporaryDir home, dir;
+    ASSERT_FALSE(makeImage(dir.path(), "w.cue", {"tone:440:1", "tone:550:1"}).isEmpty());
+    QFile::resize(QDir(dir.path()).filePath("w.bin"), 2352 * 100 + 17);
+    const CliRun r = cli({"toc", QDir(dir.path()).filePath("w.cue")}, home.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("WARN")) << r.err.toStdString();
+    // A cue sheet with a short pregap makes libcdio warn while it lists the tracks.
+    ASSERT_FALSE(makeImage(dir.path(), "p.cue", {"tone:440:1", "tone:550:0.5", "tone:660:1"}).isEmpty());
+    const CliRun ok = cli({"toc", QDir(dir.path()).filePath("p.cue")}, home.path());
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.err, "");
+}

@@ -271,3 +271,44 @@ TEST(EngineDrives, DriveStatePollIsCheap) {
         ASSERT_EQ(engine.DriveState(), 4);
     EXPECT_LT(timer.elapsed(), 1000);  // well under a millisecond a poll
 }
+
+TEST(EngineDrives, NeroImagesAreCheckedBeforeLibcdioReadsThem) {
+    TempDataFolders folders;
+    DiscImageWriter w;
+    w.addTone(440, 1);
+    const QByteArray pcm = trackPcmBytes(w, 1);
+    auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(QDir(folders.userImages()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    // A sound one-track image lists.
+    put("a-good.nrg", nrgImage(pcm, {75}));
+    // Tables that made libcdio crash, abort or allocate wildly before the check.
+    QByteArray hugeOffset = nrgImage(pcm, {75});
+    hugeOffset.replace(hugeOffset.size() - 8, 8, QByteArray::fromHex("7fffffffffffff00"));
+    put("b-offset.nrg", hugeOffset);
+    put("c-cdtext.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", QByteArray(36, 'x'))));
+    put("d-empty-cdtext.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", {})));
+    put("e-notracks.nrg", nrgImage(pcm, {}, {}, nrgChunk("SINF", QByteArray(4, '\0')) + nrgChunk("END!", {})));
+    put("f-cuex-odd.nrg", nrgImage(pcm, {}, {}, nrgChunk("CUEX", QByteArray::fromHex("41000000ffffff6a41011000000000004101100000000000")) +
+                                              nrgChunk("END!", {})));
+    put("g-chunk-overrun.nrg", nrgImage(pcm, {}, {}, nrgChunk("ETNF", QByteArray(20, '\0')).left(20)));
+    put("h-dao-short.nrg", nrgImage(pcm, {75}, nrgChunk("DAOX", QByteArray(10, '\0'))));
+    put("i-two-tables.nrg", nrgImage(pcm, {75}, nrgChunk("ETN2", QByteArray())));
+
+    CdioEngine engine;
+    const int first = firstImage(engine);
+    ASSERT_EQ(engine.DriveCount() - first, 9);
+    ASSERT_TRUE(engine.SelectDrive(first));
+    ASSERT_TRUE(engine.DiscReady());
+    EXPECT_EQ(engine.TrackCount(), 1);
+    EXPECT_EQ(engine.TrackLength(1), 75);
+    EXPECT_TRUE(engine.IsAudioTrack(1));
+    for (int i = first + 1; i < engine.DriveCount(); ++i) {
+        SCOPED_TRACE(engine.DriveInfoC(i).toStdString());
+        ASSERT_TRUE(engine.SelectDrive(i));
+        EXPECT_FALSE(engine.DiscReady());
+        EXPECT_EQ(engine.DriveState(), 2);
+    }
+}

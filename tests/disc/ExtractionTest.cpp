@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -502,4 +503,76 @@ TEST_F(Extraction, EngineDestroyedWhileAJobRunsStopsCleanly) {
     other.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(outPath("d.raw")));
+}
+
+TEST_F(Extraction, CdrdaoTocImageListsAndExtracts) {
+    // A cdrdao TOC file over the first two tracks of the fixture's BIN, named
+    // relative to the .toc's folder.
+    auto msf = [](long s) {
+        return QStringLiteral("%1:%2:%3").arg(s / 4500, 2, 10, QChar('0')).arg(s / 75 % 60, 2, 10, QChar('0')).arg(s % 75, 2, 10, QChar('0'));
+    };
+    const long len1 = writer.tracks()[0].sectors, len2 = writer.tracks()[1].sectors;
+    const QString toc = QDir(folders.userImages()).filePath("cdrdao.toc");
+    {
+        QFile f(toc);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 %1\nTRACK AUDIO\nFILE \"disc.bin\" %1 %2\n")
+                    .arg(msf(len1), msf(len2))
+                    .toUtf8());
+    }
+    CdioEngine e;
+    ASSERT_TRUE(selectByName(e, "cdrdao.toc"));
+    ASSERT_TRUE(e.DiscReady());
+    ASSERT_EQ(e.TrackCount(), 2);
+    EXPECT_EQ(e.TrackStart(2), len1);
+    EXPECT_EQ(e.TrackLength(1), len1);
+    EXPECT_EQ(e.TrackLength(2), len2);
+    EXPECT_EQ(e.DriveState(), 4);
+    e.setJitterMode(2);
+    ASSERT_TRUE(e.QueueTrack(1, outPath("toc1.wav"), 1));
+    ASSERT_TRUE(e.QueueTrack(2, outPath("toc2.wav"), 2));
+    EventRecorder rec(e);
+    ASSERT_TRUE(e.StartExtraction());
+    ASSERT_TRUE(waitForExtraction(rec));
+    expectWellOrdered(rec, e, {1, 2});
+    EXPECT_TRUE(readWavPcm(outPath("toc1.wav")) == trackPcmBytes(writer, 1));
+    EXPECT_TRUE(readWavPcm(outPath("toc2.wav")) == trackPcmBytes(writer, 2));
+}
+
+TEST_F(Extraction, NeroImageExtractsAndAnUnsettledReadNeverHangs) {
+    // libcdio places each ETNF track after a 150-sector gap it cannot read
+    // (its reads there succeed without data), so track 1 spans unreadable
+    // sectors and full paranoia, fed data that never repeats, would never
+    // finish the next track. The engine gives such a read up and goes on.
+    const QByteArray sectors = trackPcmBytes(writer, 1).left(75 * 2352) + trackPcmBytes(writer, 4).left(75 * 2352);
+    const QString nrg = QDir(folders.scratch()).filePath("gap.nrg");
+    {
+        QFile f(nrg);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(nrgImage(sectors, {75, 75}));
+    }
+    ASSERT_TRUE(engine.SelectImage(nrg));
+    ASSERT_TRUE(engine.DiscReady());
+    ASSERT_EQ(engine.TrackCount(), 2);
+    EXPECT_EQ(engine.TrackStart(2), 225);
+
+    // Without paranoia the readable part of the image comes out as it is.
+    ASSERT_TRUE(engine.QueueTrack(2, outPath("n0.wav"), 2));
+    EventRecorder plain(engine);
+    ASSERT_TRUE(engine.StartExtraction());
+    ASSERT_TRUE(waitForExtraction(plain));
+    expectWellOrdered(plain, engine, {2});
+    EXPECT_TRUE(readWavPcm(outPath("n0.wav")) == sectors.mid(75 * 2352));
+
+    engine.setJitterMode(2);
+    ASSERT_TRUE(engine.QueueTrack(1, outPath("n1.wav"), 1));
+    ASSERT_TRUE(engine.QueueTrack(2, outPath("n2.wav"), 2));
+    EventRecorder rec(engine);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(engine.StartExtraction());
+    ASSERT_TRUE(waitForExtraction(rec, 30000)) << rec.summary().toStdString();
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_EQ(rec.count(Kind::TrackStarted), 2);
+    EXPECT_EQ(rec.count(Kind::TrackFinished) + rec.count(Kind::TrackFailed), 2);
 }

@@ -53,6 +53,40 @@ QString makeImage(const QString& folder, const QString& name, const QStringList&
     return cue;
 }
 
+QByteArray nrgChunk(const char* id, const QByteArray& data) {
+    QByteArray out(id, 4);
+    char len[4];
+    qToBigEndian<quint32>(static_cast<quint32>(data.size()), len);
+    out.append(len, 4);
+    out.append(data);
+    return out;
+}
+
+QByteArray nrgImage(const QByteArray& sectors, const std::vector<long>& trackSectors, const QByteArray& chunksBefore,
+                    const QByteArray& ownTable) {
+    QByteArray table = ownTable;
+    if (table.isEmpty()) {
+        QByteArray etnf;
+        long start = 0;
+        for (long n : trackSectors) {
+            char entry[20];
+            qToBigEndian<quint32>(static_cast<quint32>(start * 2352), entry);       // byte offset
+            qToBigEndian<quint32>(static_cast<quint32>(n * 2352), entry + 4);       // byte length
+            qToBigEndian<quint32>(7, entry + 8);                                     // audio
+            qToBigEndian<quint32>(static_cast<quint32>(start), entry + 12);          // start sector
+            qToBigEndian<quint32>(0, entry + 16);
+            etnf.append(entry, 20);
+            start += n;
+        }
+        table = chunksBefore + nrgChunk("ETNF", etnf) + nrgChunk("END!", {});
+    }
+    QByteArray out = sectors + table + QByteArray("NER5", 4);
+    char offset[8];
+    qToBigEndian<quint64>(static_cast<quint64>(sectors.size()), offset);
+    out.append(offset, 8);
+    return out;
+}
+
 QByteArray trackPcmBytes(const DiscImageWriter& writer, int index) {
     const std::vector<int16_t> pcm = writer.trackPcm(index);
     QByteArray bytes(static_cast<qsizetype>(pcm.size() * 2), Qt::Uninitialized);

@@ -37,6 +37,15 @@ private:
 QString makeImage(const QString& folder, const QString& name, const QStringList& items,
                   DiscImageWriter* writer = nullptr, QString* error = nullptr);
 
+// A Nero image (.nrg) of raw 2352-byte audio sectors followed by an ETNF
+// chunk table with one entry per track (lengths in sectors) and a NER5
+// footer. `chunksBefore` is put ahead of the ETNF chunk (for malformed
+// tables), `ownTable` replaces the whole chunk table when not empty.
+QByteArray nrgImage(const QByteArray& sectors, const std::vector<long>& trackSectors,
+                    const QByteArray& chunksBefore = {}, const QByteArray& ownTable = {});
+// One NRG chunk: id, big-endian length, data.
+QByteArray nrgChunk(const char* id, const QByteArray& data);
+
 // The PCM of track `index` as bytes, exactly as in the BIN.
 QByteArray trackPcmBytes(const DiscImageWriter& writer, int index);
 
