@@ -2,6 +2,8 @@
 # Times `sonvale-cli rip` against the standard tools on the same disc image:
 #   MP3 128 kbit/s: sonvale-cli rip  vs  cd-paranoia then lame, track by track
 #   WAVE:           sonvale-cli rip  vs  cd-paranoia, track by track
+# Both sides do the same work: no jitter correction (rip's default, and
+# cd-paranoia -Z) and LAME quality 5 (the "Normal" setting, and lame -q 5).
 # and prints the ratio of wall times (below 1: Sonvale is faster) and
 # Sonvale's peak memory. Needs a build (./scripts/setup) and the packages
 # cd-paranoia, lame and time.
@@ -25,14 +27,14 @@ seconds() { /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1; c
 tools_mp3() {
   mkdir -p "$work/tools-mp3" && cd "$work/tools-mp3"
   for t in $(seq 1 10); do
-    cd-paranoia -q -d "$work/disc.cue" "$t" "t$t.wav" >/dev/null 2>&1
-    lame --quiet -b 128 "t$t.wav" "t$t.mp3"
+    cd-paranoia -q -Z -d "$work/disc.cue" "$t" "t$t.wav" >/dev/null 2>&1
+    lame --quiet -q 5 -b 128 "t$t.wav" "t$t.mp3"
     rm -f "t$t.wav"
   done
 }
 tools_wav() {
   mkdir -p "$work/tools-wav" && cd "$work/tools-wav"
-  for t in $(seq 1 10); do cd-paranoia -q -d "$work/disc.cue" "$t" "t$t.wav" >/dev/null 2>&1; done
+  for t in $(seq 1 10); do cd-paranoia -q -Z -d "$work/disc.cue" "$t" "t$t.wav" >/dev/null 2>&1; done
 }
 export -f tools_mp3 tools_wav
 export work

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     DiscImageWriter writer;
     QString error;
     for (const QString& item : args.mid(1)) {
-        if (!writer.addFromSpec(item, &error)) {
+        if (!writer.addFromDescription(item, &error)) {
             std::fprintf(stderr, "mkdiscimage: %s\n", qPrintable(error));
             return 2;
         }

@@ -139,7 +139,7 @@ void DiscImageWriter::addData(double seconds, bool mode2048) {
     m_tracks.push_back(t);
 }
 
-bool DiscImageWriter::addFromSpec(const QString& item, QString* error) {
+bool DiscImageWriter::addFromDescription(const QString& item, QString* error) {
     const QStringList parts = item.split(QLatin1Char(':'));
     const QString kind = parts.value(0).toLower();
     auto number = [&](int i, double* out) {

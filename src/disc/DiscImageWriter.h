@@ -45,7 +45,7 @@ public:
     // Parses one description item: "tone:HZ:SECONDS", "silence:SECONDS",
     // "noise:SECONDS", "data:SECONDS" (MODE1/2352) or "data2048:SECONDS".
     // Returns false (and sets *error) on a malformed item.
-    bool addFromSpec(const QString& item, QString* error = nullptr);
+    bool addFromDescription(const QString& item, QString* error = nullptr);
 
     const std::vector<Track>& tracks() const { return m_tracks; }
 

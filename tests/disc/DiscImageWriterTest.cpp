@@ -71,13 +71,13 @@ TEST(DiscImageWriter, ToneChannelsDiffer) {
 TEST(DiscImageWriter, RejectsBadDescriptions) {
     DiscImageWriter w;
     QString error;
-    EXPECT_FALSE(w.addFromSpec("tone:440", &error));
+    EXPECT_FALSE(w.addFromDescription("tone:440", &error));
     EXPECT_TRUE(error.contains("tone:440"));
-    EXPECT_FALSE(w.addFromSpec("tone:abc:2"));
-    EXPECT_FALSE(w.addFromSpec("silence:-1"));
-    EXPECT_FALSE(w.addFromSpec("wobble:3"));
-    EXPECT_FALSE(w.addFromSpec("tone:30000:1"));
-    EXPECT_TRUE(w.addFromSpec("DATA2048:1"));
+    EXPECT_FALSE(w.addFromDescription("tone:abc:2"));
+    EXPECT_FALSE(w.addFromDescription("silence:-1"));
+    EXPECT_FALSE(w.addFromDescription("wobble:3"));
+    EXPECT_FALSE(w.addFromDescription("tone:30000:1"));
+    EXPECT_TRUE(w.addFromDescription("DATA2048:1"));
     EXPECT_EQ(w.tracks().back().kind, DiscImageWriter::Kind::Data2048);
     QTemporaryDir dir;
     EXPECT_FALSE(DiscImageWriter().write(dir.filePath("empty.cue"), &error));

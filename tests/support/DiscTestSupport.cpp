@@ -37,7 +37,7 @@ QString makeImage(const QString& folder, const QString& name, const QStringList&
     w = DiscImageWriter();
     QString why;
     for (const QString& item : items) {
-        if (!w.addFromSpec(item, &why)) {
+        if (!w.addFromDescription(item, &why)) {
             if (error)
                 *error = why;
             return {};
