@@ -1,4 +1,4 @@
-#include "FakeCdEngine.h"
+#include "support/FakeCdEngine.h"
 #include "support/RecordingMessageBoxes.h"
 #include "TempSettingsFolders.h"
 #include "app/ComponentCheck.h"

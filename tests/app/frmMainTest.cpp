@@ -1,4 +1,4 @@
-#include "FakeCdEngine.h"
+#include "support/FakeCdEngine.h"
 #include "TempSettingsFolders.h"
 #include "app/Registry.h"
 #include "app/frmMain.h"

@@ -1,6 +1,6 @@
 // The "Output Settings" frame under the offscreen platform, with the real
 // encoders and an engine that records what it is asked.
-#include "RecordingEngine.h"
+#include "support/FakeCdEngine.h"
 #include "extract/OutputSettingsFrame.h"
 
 #include <QComboBox>
@@ -30,7 +30,7 @@ QString encoderName(OutputSettingsFrame& frame, const EncoderObject* encoder) {
 }
 
 // Everything the user sees of the frame and what the engine was given.
-std::string Describe(OutputSettingsFrame& frame, const RecordingEngine& engine) {
+std::string Describe(OutputSettingsFrame& frame, const FakeCdEngine& engine) {
     QStringList lines;
     lines << "format: " + frame.cboEncoders->currentText();
     lines << QString("rate: %1 of %2, %3")
@@ -90,7 +90,7 @@ struct FrameCase {
 class OutputSettingsRules : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(OutputSettingsRules, StepsLeaveTheFrameAndEngineAsExpected) {
-    RecordingEngine engine;
+    FakeCdEngine engine;
     OutputSettingsFrame frame(&engine);
     frame.LoadInitialChoices();
     Perform(frame, GetParam().steps);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 TEST(OutputSettingsFrame, FormatChoicesAttachBeforeSwitchingEncodingOn) {
-    RecordingEngine engine;
+    FakeCdEngine engine;
     OutputSettingsFrame frame(&engine);
     frame.LoadInitialChoices();
     Perform(frame, {"format WAVE (*.wav)", "format Ogg Vorbis (*.ogg)"});

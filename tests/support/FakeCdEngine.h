@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 // A CD engine with fixed drives and no disc, for window tests. Drive i is
-// "i: vendor[i] model[i]"; a failing engine throws from DriveCount.
+// "i: vendor[i] model[i]"; a failing engine throws from DriveCount. It
+// records what the output settings ask of it: the encoders attached and the
+// encode switch, in order.
 class FakeCdEngine : public ZARivizoX {
 public:
     struct Drive {
@@ -15,6 +17,9 @@ public:
 
     bool failing = false;
     int stopCalls = 0;
+    QStringList calls;  // "attach", "encode on", "encode off"
+    EncoderObject* attached = nullptr;
+    bool encodeEnabled = false;
 
     int DriveCount() override {
         if (failing)
@@ -44,9 +49,15 @@ public:
     void Stop() override { ++stopCalls; }
     long PlayPosition() override { return 0; }
     int PlayingTrack() override { return 0; }
-    void AttachEncoder(EncoderObject*) override {}
-    void setEncodeEnabled(bool) override {}
-    bool EncodeEnabled() const override { return false; }
+    void AttachEncoder(EncoderObject* encoder) override {
+        attached = encoder;
+        calls << "attach";
+    }
+    void setEncodeEnabled(bool on) override {
+        encodeEnabled = on;
+        calls << (on ? "encode on" : "encode off");
+    }
+    bool EncodeEnabled() const override { return encodeEnabled; }
     void setJitterMode(int) override {}
     int JitterMode() const override { return 0; }
     void ClearQueue() override {}
