@@ -2,6 +2,8 @@
 #include "TempSettingsFolders.h"
 #include "app/Registry.h"
 #include "app/frmMain.h"
+#include "tags/frmChoose.h"
+#include <QApplication>
 
 #include <QAction>
 #include <QActionGroup>
@@ -182,3 +184,18 @@ INSTANTIATE_TEST_SUITE_P(Table, ClosingMainWindow,
                                            CloseCase{"Playing", 0}, CloseCase{"", 0}));
 
 }  // namespace
+
+TEST_F(MainWindow, TagEditorMenuOpensTheChooserAndMinimisesTheWindow) {
+    FakeCdEngine engine;
+    frmMain window(engine);
+    window.show();
+    window.mnuTagEditor->trigger();
+    frmChoose* chooser = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<frmChoose*>(w); c && c->isVisible())
+            chooser = c;
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(window.isMinimized());
+    chooser->close();
+    EXPECT_FALSE(window.isMinimized());
+}
