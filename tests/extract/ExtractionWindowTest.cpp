@@ -114,6 +114,7 @@ struct CodecCase {
     const char* extension;
     const char* codec;
     int channels;
+    int frameSamples;  // one codec frame
 };
 
 TEST_F(ExtractionWindow, EncodedFilesCarryTitleTrackNumberAndTheChosenSettings) {
@@ -121,7 +122,8 @@ TEST_F(ExtractionWindow, EncodedFilesCarryTitleTrackNumberAndTheChosenSettings) 
     // Coming to WMA from another format leaves neither Stereo nor Mono
     // chosen, and the job then sends mono.
     const CodecCase cases[] = {
-        {Mp3Kind, ".mp3", "mp3", 2}, {OggVorbisKind, ".ogg", "vorbis", 2}, {WmaKind, ".wma", "wmav2", 1}};
+        {Mp3Kind, ".mp3", "mp3", 2, 1152}, {OggVorbisKind, ".ogg", "vorbis", 2, 2048},
+        {WmaKind, ".wma", "wmav2", 1, 2048}};
     for (const CodecCase& c : cases) {
         chooseFormat(c.kind);
         setTitle(2, QStringLiteral("Caf\u00e9 %1").arg(c.codec));
@@ -134,7 +136,9 @@ TEST_F(ExtractionWindow, EncodedFilesCarryTitleTrackNumberAndTheChosenSettings) 
         const QString path = outDir + title(2) + c.extension;
         const ProbedAudio probe = ProbeAudioFile(path);
         EXPECT_EQ(probe.codec, c.codec);
-        EXPECT_NEAR(probe.duration, 2.0, 0.06) << c.codec;
+        // What a decoder gives back: the track's two seconds, within one frame.
+        EXPECT_NEAR(double(DecodedFrameCount(path)) / probe.sampleRate, 2.0, double(c.frameSamples) / probe.sampleRate)
+            << c.codec;
         EXPECT_EQ(probe.tags.value("title"), title(2)) << c.codec;
         const QString track = probe.tags.contains("track") ? probe.tags.value("track")
                                                             : probe.tags.value("tracknumber");

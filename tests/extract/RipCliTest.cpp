@@ -75,7 +75,7 @@ TEST_F(RipCommand, ChosenTracksToMp3WithTheCachedTitlesAndTheBitrate) {
     EXPECT_EQ(probe.codec, "mp3");
     EXPECT_EQ(probe.bitRate / 1000, 192);
     EXPECT_EQ(probe.tags.value("title"), "Intro  Part One");
-    EXPECT_NEAR(probe.duration, 2.0, 0.06);
+    EXPECT_EQ(DecodedFrameCount(out + "/Intro  Part One.mp3"), 2 * 44100);
 }
 
 TEST_F(RipCommand, ExistingFilesAreKept) {
