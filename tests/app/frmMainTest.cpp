@@ -4,6 +4,8 @@
 #include "app/frmMain.h"
 #include "tags/frmChoose.h"
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <QAction>
 #include <QActionGroup>
@@ -198,4 +200,15 @@ TEST_F(MainWindow, TagEditorMenuOpensTheChooserAndMinimisesTheWindow) {
     EXPECT_TRUE(window.isMinimized());
     chooser->close();
     EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(MainWindow, EngineFailureInThePollNeverStopsIt) {
+    FakeCdEngine engine;
+    frmMain window(engine);
+    engine.failing = true;
+    window.SetStatusPanelText(3, "old");
+    QTest::qWait(700);  // two ticks of the poll
+    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_EQ(window.StatusPanelText(2), "Track: 00          ");
+    EXPECT_EQ(window.StatusPanelText(3), "Time: ");
 }

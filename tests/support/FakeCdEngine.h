@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 // A CD engine with fixed drives and no disc, for window tests. Drive i is
-// "i: vendor[i] model[i]"; a failing engine throws from DriveCount. It
+// "i: vendor[i] model[i]"; a failing engine throws from DriveCount and
+// DriveState. It
 // records what the output settings ask of it: the encoders attached and the
 // encode switch, in order.
 class FakeCdEngine : public ZARivizoX {
@@ -31,7 +32,11 @@ public:
     QString DriveInfoC(int d) override { return drives_.value(d).model; }
     bool SelectDrive(int) override { return true; }
     bool DiscReady() override { return false; }
-    int DriveState() override { return 2; }
+    int DriveState() override {
+        if (failing)
+            throw std::runtime_error("no CD access");
+        return 2;
+    }
     int MaxSpeed() override { return 0; }
     void SetSpeed(int) override {}
     void Eject() override {}
