@@ -302,3 +302,41 @@ TEST_F(ExtractionWindow, PlainLookShowsTheTwinsAndTheirHoverRules) {
 }
 
 }  // namespace
+
+#include "shell/FolderChooser.h"
+#include "support/ModalAnswer.h"
+
+namespace {
+
+TEST_F(ExtractionWindow, SaveToTakesTheChosenFolderAndStoresItEvenOnCancel) {
+    open({"tone:440:1"});
+    const QString chosen = folders.scratch() + "/chosen";
+    QDir().mkpath(chosen);
+    {
+        ModalAnswer answer([&](QWidget* dialog) {
+            auto* chooser = qobject_cast<FolderChooser*>(dialog);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->windowTitle(), "Select a folder to store your songs");
+            chooser->findChild<QLineEdit*>()->setText(chosen);
+            chooser->accept();
+        });
+        window->cmdfilename->click();
+        EXPECT_TRUE(answer.seen());
+    }
+    EXPECT_EQ(window->txtFilename->text(), chosen + "/");
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save"), chosen + "/");
+
+    window->txtFilename->setText(folders.scratch() + "/typed/but/missing");
+    {
+        ModalAnswer cancel([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+        window->cmdfilename->click();
+        EXPECT_TRUE(cancel.seen());
+    }
+    // Cancelled: the box keeps its text, which is still made and stored.
+    EXPECT_EQ(window->txtFilename->text(), folders.scratch() + "/typed/but/missing/");
+    EXPECT_TRUE(QDir(folders.scratch() + "/typed/but/missing").exists());
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save"),
+              folders.scratch() + "/typed/but/missing/");
+}
+
+}  // namespace
