@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -24,6 +25,8 @@ struct RefusedCase {
     std::function<EncoderObject*(Encoders&)> configure;
     const char* reasonPart;  // what the one-line reason must mention
 };
+// Test names in the test list read as the case's name.
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedSettings : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -120,6 +123,8 @@ struct EncoderCase {
     const char* name;
     std::function<EncoderObject*(Encoders&)> pick;
 };
+// Test names in the test list read as the case's name.
+void PrintTo(const EncoderCase& c, std::ostream* os) { *os << c.name; }
 
 class EveryEncoder : public ::testing::TestWithParam<EncoderCase> {};
 

@@ -1,6 +1,7 @@
 #include "extract/OutputFormats.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,8 @@ struct ListCase {
     int defaultItemData;
     int defaultPosition;
 };
+// Test names in the test list read as the case's name.
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 class ChoiceLists : public ::testing::TestWithParam<ListCase> {};
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -86,6 +87,8 @@ struct FrameCase {
     QStringList steps;
     std::string expected;
 };
+// Test names in the test list read as the case's name.
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class OutputSettingsRules : public ::testing::TestWithParam<FrameCase> {};
 
@@ -200,6 +203,8 @@ struct TransferCase {
     QStringList steps;
     std::string expected;
 };
+// Test names in the test list read as the case's name.
+void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsHandOver : public ::testing::TestWithParam<TransferCase> {};
 
