@@ -100,6 +100,8 @@ void VolumeControl::setVolume(int volume) {
     long min = 0, max = 0;
     snd_mixer_selem_get_playback_volume_range(elem_, &min, &max);
     const int percent = std::clamp(volume, 0, 100);
+    if (percent == Volume())
+        return;  // nothing to change: the mixer is not written
     snd_mixer_selem_set_playback_volume_all(elem_, min + std::lround(double(max - min) * percent / 100.0));
     remember();
 }
@@ -113,7 +115,7 @@ bool VolumeControl::Mute() const {
 }
 
 void VolumeControl::setMute(bool mute) {
-    if (!elem_ || !snd_mixer_selem_has_playback_switch(elem_))
+    if (!elem_ || !snd_mixer_selem_has_playback_switch(elem_) || mute == Mute())
         return;
     snd_mixer_selem_set_playback_switch_all(elem_, mute ? 0 : 1);
     remember();
