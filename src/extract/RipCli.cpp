@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QHash>
-#include <QSet>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -21,6 +23,11 @@
 namespace {
 
 using DiscCli::failWith;
+
+// Ctrl+C or a termination request: the job is cancelled like the window's
+// Cancel, so the interrupted track leaves no partial file behind.
+std::atomic<bool> interruptRequested{false};
+extern "C" void requestInterrupt(int) { interruptRequested = true; }
 
 struct RipOptions {
     EncoderKind format = Mp3Kind;
@@ -143,11 +150,26 @@ public:
             ++failed_;
         });
         connect(&engine, &ZARivizoX::ExtractionFinished, &loop_, &QEventLoop::quit);
+        interruptCheck_.setInterval(100);
+        connect(&interruptCheck_, &QTimer::timeout, this, [this] {
+            if (interruptRequested.exchange(false)) {
+                cancelled_ = true;
+                engine_.CancelExtraction();
+            }
+        });
     }
     // Runs until the job ends; true when every track was written.
     bool run() {
+        std::signal(SIGINT, requestInterrupt);
+        std::signal(SIGTERM, requestInterrupt);
+        interruptCheck_.start();
         loop_.exec();
+        interruptCheck_.stop();
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
         endProgressLine();
+        if (cancelled_)
+            std::fprintf(stderr, "sonvale-cli: ripping cancelled; %d of %d tracks written\n", done_, total_);
         return failed_ == 0 && done_ == total_;
     }
 
@@ -169,6 +191,8 @@ private:
 
     CdioEngine& engine_;
     QEventLoop loop_;
+    QTimer interruptCheck_;
+    bool cancelled_ = false;
     int total_;
     int done_ = 0;
     int failed_ = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace TestSupport;
@@ -114,6 +115,28 @@ TEST_F(RipCommand, BadInputGivesOneLineAndNonZeroExit) {
         EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
     }
     EXPECT_TRUE(QDir(dir.filePath("o")).entryList(QDir::Files).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RipCommandInterrupted, LeavesNoPartialFile) {
+    QTemporaryDir home, dir;
+    const QString cue = makeImage(dir.path(), "long.cue", {"noise:300", "noise:300"});
+    ASSERT_FALSE(cue.isEmpty());
+    const QString out = dir.filePath("out");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli"), {"rip", cue, "--out", out});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(out).entryList(QDir::Files).isEmpty(); }, 20000));
+    p.terminate();  // as Ctrl+C: the job is cancelled
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("ripping cancelled"));
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty()) << QDir(out).entryList(QDir::Files).join(' ').toStdString();
 }
 
 }  // namespace
