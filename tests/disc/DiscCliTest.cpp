@@ -1,39 +1,16 @@
 // sonvale-cli drives and toc, run as the built program.
 #include "disc/DiscToc.h"
 #include "support/DiscTestSupport.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace TestSupport;
 
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// Runs sonvale-cli with XDG_DATA_HOME pointing at `dataHome`, so its per-user
-// data folder (and so its image folder) is <dataHome>/sonvale.
-CliRun cli(const QStringList& args, const QString& dataHome) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", dataHome);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli"), args);
-    CliRun r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
 
 QString cddbDiscIdForTest(const DiscImageWriter& w) {
     std::vector<long> starts;
@@ -49,11 +26,11 @@ TEST(DiscCli, TocOfAnImage) {
     DiscImageWriter w;
     const QString cue = makeImage(dir.path(), "cli.cue", {"tone:440:3", "silence:1.5", "data:2"}, &w);
     ASSERT_FALSE(cue.isEmpty());
-    const CliRun r = cli({"toc", cue}, home.path());
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const ToolRun r = runCli({"toc", cue}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "");
-    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 4) << r.out.toStdString();
+    const QStringList lines = r.outText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.outText().toStdString();
     EXPECT_EQ(lines[0], cddbDiscIdForTest(w));
     EXPECT_EQ(lines[1].simplified(), "01 0:00.00 0:03.00 Audio Track 1");
     EXPECT_EQ(lines[2].simplified(), "02 0:03.00 0:01.38 Audio Track 2");
@@ -65,7 +42,7 @@ TEST(DiscCli, TocOfAnImage) {
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
     cache.write("Overture\r\nCaf\xc3\xa9\r\n");
     cache.close();
-    const QStringList titled = cli({"toc", cue}, home.path()).out.split('\n', Qt::SkipEmptyParts);
+    const QStringList titled = runCli({"toc", cue}, home.path()).outText().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(titled.size(), 4);
     EXPECT_TRUE(titled[1].endsWith("Audio  Overture"));
     EXPECT_TRUE(titled[2].endsWith(QString::fromUtf8("Audio  Caf\u00e9")));
@@ -77,22 +54,22 @@ TEST(DiscCli, DrivesListsTheUsersImagesAndTocTakesADriveNumber) {
     const QString images = QDir(home.path()).filePath("sonvale/images");
     ASSERT_FALSE(makeImage(images, "b.cue", {"tone:440:1", "tone:550:1"}).isEmpty());
     ASSERT_FALSE(makeImage(images, "a.cue", {"tone:440:1"}).isEmpty());
-    const CliRun r = cli({"drives"}, home.path());
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    const ToolRun r = runCli({"drives"}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.outText().split('\n', Qt::SkipEmptyParts);
     // Physical drives (if any) come first, then the per-user images by name.
     int first = -1;
     for (int i = 0; i < lines.size() && first < 0; ++i)
         if (lines[i].endsWith(": Image a.cue"))
             first = i;
-    ASSERT_GE(first, 0) << r.out.toStdString();
+    ASSERT_GE(first, 0) << r.outText().toStdString();
     ASSERT_LT(first + 1, lines.size());
     EXPECT_EQ(lines[first], QStringLiteral("%1: Image a.cue").arg(first));
     EXPECT_EQ(lines[first + 1], QStringLiteral("%1: Image b.cue").arg(first + 1));
 
-    const CliRun toc = cli({"toc", "--drive", QString::number(first + 1)}, home.path());
-    ASSERT_EQ(toc.code, 0) << toc.err.toStdString();
-    EXPECT_EQ(toc.out.split('\n', Qt::SkipEmptyParts).size(), 3);
+    const ToolRun toc = runCli({"toc", "--drive", QString::number(first + 1)}, home.path());
+    ASSERT_EQ(toc.exitCode, 0) << toc.err.toStdString();
+    EXPECT_EQ(toc.outText().split('\n', Qt::SkipEmptyParts).size(), 3);
 }
 
 TEST(DiscCli, BadInputExitsNonZeroWithOneLine) {
@@ -116,9 +93,9 @@ TEST(DiscCli, BadInputExitsNonZeroWithOneLine) {
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        const CliRun r = cli(args, home.path());
-        EXPECT_GT(r.code, 0);
-        EXPECT_EQ(r.out, "");
+        const ToolRun r = runCli(args, home.path());
+        EXPECT_GT(r.exitCode, 0);
+        EXPECT_EQ(r.outText(), "");
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
     }
@@ -130,13 +107,13 @@ TEST(DiscCli, LibcdioWarningsStayOffStderr) {
     QTemporaryDir home, dir;
     ASSERT_FALSE(makeImage(dir.path(), "w.cue", {"tone:440:1", "tone:550:1"}).isEmpty());
     QFile::resize(QDir(dir.path()).filePath("w.bin"), 2352 * 100 + 17);
-    const CliRun r = cli({"toc", QDir(dir.path()).filePath("w.cue")}, home.path());
-    EXPECT_EQ(r.code, 1);
+    const ToolRun r = runCli({"toc", QDir(dir.path()).filePath("w.cue")}, home.path());
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("WARN")) << r.err.toStdString();
     // A cue sheet with a short pregap makes libcdio warn while it lists the tracks.
     ASSERT_FALSE(makeImage(dir.path(), "p.cue", {"tone:440:1", "tone:550:0.5", "tone:660:1"}).isEmpty());
-    const CliRun ok = cli({"toc", QDir(dir.path()).filePath("p.cue")}, home.path());
-    EXPECT_EQ(ok.code, 0);
+    const ToolRun ok = runCli({"toc", QDir(dir.path()).filePath("p.cue")}, home.path());
+    EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(ok.err, "");
 }

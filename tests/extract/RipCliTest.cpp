@@ -1,6 +1,7 @@
 // sonvale-cli rip, run as the built program on generated images.
 #include "EncodedFileProbe.h"
 #include "support/DiscTestSupport.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,24 +14,7 @@ using namespace TestSupport;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString err;
-};
-
-CliRun rip(const QStringList& args, const QString& dataHome) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", dataHome);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli"), QStringList{"rip"} + args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
+ToolRun rip(const QStringList& args, const QString& dataHome) { return runCli(QStringList{"rip"} + args, dataHome); }
 
 class RipCommand : public ::testing::Test {
 protected:
@@ -46,31 +30,22 @@ protected:
 };
 
 TEST_F(RipCommand, WaveOfEveryAudioTrackIsTheDiscsPcm) {
-    const CliRun r = rip({cue, "--format", "wav", "--out", out}, home.path());
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const ToolRun r = rip({cue, "--format", "wav", "--out", out}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(files(), (QStringList{"Track 1.wav", "Track 2.wav", "Track 4.wav"}));
     EXPECT_EQ(readWavPcm(out + "/Track 4.wav"), trackPcmBytes(writer, 4));
 }
 
 TEST_F(RipCommand, ChosenTracksToMp3WithTheCachedTitlesAndTheBitrate) {
-    QString id;
-    {
-        QProcess toc;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_DATA_HOME", home.path());
-        toc.setProcessEnvironment(env);
-        toc.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli"), {"toc", cue});
-        ASSERT_TRUE(toc.waitForFinished(30000));
-        id = QString::fromLocal8Bit(toc.readAllStandardOutput()).section('\n', 0, 0);
-    }
+    const QString id = runCli({"toc", cue}, home.path()).outText().section('\n', 0, 0);
     QDir().mkpath(home.path() + "/sonvale/CDDB");
     QFile cache(home.path() + "/sonvale/CDDB/" + id + ".db");
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
     cache.write("Intro: Part/One\r\nNoise\r\nData\r\n7\r\n");
     cache.close();
 
-    const CliRun r = rip({cue, "--tracks", "1,4", "--bitrate", "192", "--jitter", "2", "--out", out}, home.path());
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const ToolRun r = rip({cue, "--tracks", "1,4", "--bitrate", "192", "--jitter", "2", "--out", out}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(files(), (QStringList{"07.mp3", "Intro  Part One.mp3"}));
     const ProbedAudio probe = ProbeAudioFile(out + "/Intro  Part One.mp3");
     EXPECT_EQ(probe.codec, "mp3");
@@ -85,8 +60,8 @@ TEST_F(RipCommand, ExistingFilesAreKept) {
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("mine");
     existing.close();
-    const CliRun r = rip({cue, "--format", "ogg", "--tracks", "1", "--out", out}, home.path());
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const ToolRun r = rip({cue, "--format", "ogg", "--tracks", "1", "--out", out}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(files(), (QStringList{"Track 1 .ogg", "Track 1.ogg"}));
     EXPECT_EQ(QFile(out + "/Track 1.ogg").size(), 4);
     EXPECT_EQ(ProbeAudioFile(out + "/Track 1 .ogg").codec, "vorbis");
@@ -110,8 +85,8 @@ TEST_F(RipCommand, BadInputGivesOneLineAndNonZeroExit) {
         {{cue, "--format", "mp3", "--bitrate", "33", "--out", dir.filePath("o")}, 1},  // rate LAME lacks
     };
     for (const auto& c : cases) {
-        const CliRun r = rip(c.args, home.path());
-        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        const ToolRun r = rip(c.args, home.path());
+        EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
     }
     EXPECT_TRUE(QDir(dir.filePath("o")).entryList(QDir::Files).isEmpty());
@@ -130,7 +105,7 @@ TEST(RipCommandInterrupted, LeavesNoPartialFile) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", home.path());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli"), {"rip", cue, "--out", out});
+    p.start(cliPath(), {"rip", cue, "--out", out});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(out).entryList(QDir::Files).isEmpty(); }, 20000));
     p.terminate();  // as Ctrl+C: the job is cancelled
     ASSERT_TRUE(p.waitForFinished(20000));

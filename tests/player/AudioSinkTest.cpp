@@ -1,4 +1,5 @@
 #include "player/AudioSink.h"
+#include "support/SoundServer.h"
 
 #include <QtGlobal>
 #include <chrono>
@@ -27,7 +28,7 @@ TEST(AudioSink, SilentOutputKeepsRealTimePace) {
 
 TEST(AudioSink, DefaultOutputIsAlsaWhenTheSoundServerRuns) {
     auto sink = openAudioSink();
-    if (qEnvironmentVariableIntValue("SONVALE_SOUND_SERVER") == 1)
+    if (TestSupport::soundServerPromised())
         EXPECT_STREQ(sink->name(), "ALSA default");
     EXPECT_GT(secondsToPlayHalfASecond(*sink), 0.2);
     sink->discard();

@@ -5,6 +5,7 @@
 #include "disc/CdioEngine.h"
 #include "disc/TitleCache.h"
 #include "player/VolumeControl.h"
+#include "support/SoundServer.h"
 #include "support/DiscTestSupport.h"
 #include "support/QtPrinters.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -213,21 +213,11 @@ TEST_F(PlayerWindow, ButtonsCarryTheirTooltipsAndOneSetShows) {
 
 // ---- Mixer, against the test sound server ----
 
-QString amixer(const QStringList& args) {
-    QProcess p;
-    p.start("amixer", args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
 class MixerPanel : public PlayerWindow {
 protected:
     void SetUp() override {
         PlayerWindow::SetUp();
-        if (!VolumeControl().lineAvailable()) {
-            ASSERT_NE(qEnvironmentVariableIntValue("SONVALE_SOUND_SERVER"), 1) << "no Master control";
-            GTEST_SKIP() << "no sound server";
-        }
+        REQUIRE_MASTER_LINE_OR_SKIP();
         amixer({"-q", "sset", "Master", "60%", "unmute"});
     }
 };

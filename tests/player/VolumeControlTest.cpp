@@ -1,37 +1,16 @@
 #include "player/VolumeControl.h"
+#include "support/SoundServer.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
 
-// These tests talk to the sound server the test command starts (a null sink
-// that gives ALSA a "Master" control). When the test command started one
-// (SONVALE_SOUND_SERVER=1) a missing "Master" line is a failure; a bare run
-// without a server skips them.
-bool haveMasterLine() {
-    VolumeControl probe;
-    return probe.lineAvailable();
-}
-
-bool soundServerPromised() { return qEnvironmentVariableIntValue("SONVALE_SOUND_SERVER") == 1; }
-
-QString amixer(const QStringList& args) {
-    QProcess p;
-    p.start("amixer", args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+using TestSupport::amixer;
 
 class VolumeControlTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (haveMasterLine())
-            return;
-        ASSERT_FALSE(soundServerPromised()) << "the sound server gives no Master control";
-        GTEST_SKIP() << "no sound server with a Master control";
-    }
+    void SetUp() override { REQUIRE_MASTER_LINE_OR_SKIP(); }
 };
 
 TEST_F(VolumeControlTest, VolumeAndMuteSetHereAreWhatAmixerReads) {

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace TagTestFiles {
@@ -19,17 +18,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-ToolRun runTool(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    process.waitForFinished(-1);
-    ToolRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
 QString makeWav(const QString& dir, int sampleRate, int channels, int seconds) {
     const QString wav = QDir(dir).filePath(QStringLiteral("tone_%1_%2_%3.wav").arg(sampleRate).arg(channels).arg(seconds));
     const ToolRun run = runTool(QStringLiteral("ffmpeg"),
@@ -44,10 +32,6 @@ QString encodeWithLame(const QString& wav, const QString& mp3, const QStringList
     const ToolRun run = runTool(QStringLiteral("lame"), QStringList{"--quiet"} + lameOptions + QStringList{wav, mp3});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     return mp3;
-}
-
-QString cliPath() {
-    return QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli");
 }
 
 }  // namespace TagTestFiles
