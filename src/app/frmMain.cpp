@@ -318,7 +318,7 @@ void frmMain::releaseEncoders() {
 }
 
 void frmMain::stopPlayback() {
-    if (StatusPanelText(1) == QStringLiteral("Playing..."))
+    if (StatusPanelText(1) == PlayingStatus)
         engine_.Stop();
 }
 

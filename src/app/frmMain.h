@@ -22,6 +22,8 @@ class QSlider;
 class QToolButton;
 class VolumeControl;
 class HoverImage;
+class ReservedNames;
+struct TrackTags;
 class MessageBoxes;
 class OutputSettingsFrame;
 class cpvProgressBar;
@@ -43,7 +45,11 @@ public:
     explicit frmMain(ZARivizoX& engine, QWidget* parent = nullptr);
 
     // Status panels are numbered 1 to 4: drive state, playing track or
-    // elapsed time, playing time or job state, track progress.
+    // elapsed time, playing time or job state, track progress. Two of their
+    // texts are also the window's state: panel 1 reads PlayingStatus while
+    // the disc plays, panel 3 reads RippingStatus while a job runs.
+    static inline const QString PlayingStatus = QStringLiteral("Playing...");
+    static inline const QString RippingStatus = QStringLiteral("Ripping...");
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString& text);
 
@@ -274,16 +280,17 @@ private:
 
     // Extraction
     void queueCheckedTracks();
-    void queueTrack(int track, class ReservedNames& reserved);
+    void queueTrack(int track, ReservedNames& reserved);
     void setJobControlsEnabled(bool enabled);
     void setExtractorShown(bool shown);
     void stopRunningJob();
     // What each output file says about its track.
-    struct TrackTags JobTrackTags(const QString& title, int track) const;
+    TrackTags JobTrackTags(const QString& title, int track) const;
 
     // Track list
     void addTrackRows();
     QTreeWidgetItem* trackRow(int track);
+    QStringList rowTitles() const;
     void rebuildSpeedList();
     void fitTitleColumn();
     int twipsToPixels(int twips) const;

@@ -144,7 +144,7 @@ void frmMain::showDriveState() {
         if (DiscMissing)
             on_cboDevices_click();
         break;
-    case 0: SetStatusPanelText(1, QStringLiteral("Playing...")); break;
+    case 0: SetStatusPanelText(1, PlayingStatus); break;
     case 1: SetStatusPanelText(1, QStringLiteral("Paused...")); break;
     default: SetStatusPanelText(1, QStringLiteral("No Status")); break;
     }
@@ -159,20 +159,22 @@ void frmMain::WriteTitleCache() {
     const QTreeWidgetItem* selected = lvwTracks->currentItem();
     if (lvwTracks->topLevelItemCount() == 0 || !selected || selected->text(TypeColumn) != kAudio)
         return;
-    QStringList titles;
-    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row)
-        titles << lvwTracks->topLevelItem(row)->text(TitleColumn);
-    WriteTitleCacheFile(TitleCacheFile(discId), titles);
+    WriteTitleCacheFile(TitleCacheFile(discId), rowTitles());
 }
 
 void frmMain::ReadTitleCache() {
-    QStringList titles;
-    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row)
-        titles << lvwTracks->topLevelItem(row)->text(TitleColumn);
+    QStringList titles = rowTitles();
     if (!ReadTitleCacheFile(TitleCacheFile(engine_.DiscId()), titles))
         return;
     for (int row = 0; row < titles.size(); ++row)
         lvwTracks->topLevelItem(row)->setText(TitleColumn, titles[row]);
+}
+
+QStringList frmMain::rowTitles() const {
+    QStringList titles;
+    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row)
+        titles << lvwTracks->topLevelItem(row)->text(TitleColumn);
+    return titles;
 }
 
 // ---- Title commands ----

@@ -18,14 +18,13 @@ bool readsAsNumber(const QString& title, double& value) {
     return ok && std::isfinite(value);
 }
 
-// A name in the folder that equals fileName when letter case is ignored.
-bool folderHoldsName(const QString& folder, const QString& fileName) {
-    if (QFileInfo::exists(QDir(folder).filePath(fileName)))
-        return true;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
-    return std::any_of(entries.begin(), entries.end(), [&](const QString& entry) {
-        return entry.compare(fileName, Qt::CaseInsensitive) == 0;
-    });
+// The names in the folder, in lower case: a name counts as taken whatever
+// its letter case.
+QSet<QString> namesInFolder(const QString& folder) {
+    QSet<QString> names;
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        names.insert(entry.toLower());
+    return names;
 }
 
 }  // namespace
@@ -69,15 +68,14 @@ QString FitTitleToFileName(const QString& title, const QString& extension) {
 
 QString TitleForFreeName(const QString& folder, const QString& title, const QString& extension,
                          const ReservedNames& reserved) {
+    const QSet<QString> inFolder = namesInFolder(folder);
+    const auto taken = [&](const QString& name) { return inFolder.contains(name.toLower()) || reserved.contains(name); };
     QString candidate = title;
     while (true) {
         const QString rawName = candidate + extension;
-        const QString outputName = FormatTitleNumber(candidate) + extension;
         if (rawName.toUtf8().size() > kMaxFileNameBytes)
             return {};
-        const bool taken = folderHoldsName(folder, rawName) || folderHoldsName(folder, outputName) ||
-                           reserved.contains(rawName) || reserved.contains(outputName);
-        if (!taken)
+        if (!taken(rawName) && !taken(FormatTitleNumber(candidate) + extension))
             return candidate;
         candidate += QLatin1Char(' ');
     }

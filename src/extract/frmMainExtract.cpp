@@ -4,6 +4,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Registry.h"
 #include "app/SkipOnFailure.h"
+#include "app/StartupRules.h"
 #include "app/frmMain.h"
 #include "disc/ZARivizoX.h"
 #include "extract/EncoderObject.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-const QString kAppTitle = QStringLiteral("Sonvale");
 const QString kShowExtractor = QStringLiteral("&Show Extractor");
 const QString kHideExtractor = QStringLiteral("&Hide Extractor");
 constexpr int kCancelled = 14;
@@ -255,7 +255,7 @@ void frmMain::on_cmdgo_click() {
         OutputSettings->TransferEncoderSettings();
         queueCheckedTracks();
     } catch (const std::exception& error) {
-        messages_.critical(this, kAppTitle, QStringLiteral("Error 0 ") + QString::fromLocal8Bit(error.what()));
+        messages_.critical(this, StartupRules::AppTitle, QStringLiteral("Error 0 ") + QString::fromLocal8Bit(error.what()));
     }
 }
 
@@ -264,7 +264,7 @@ void frmMain::queueCheckedTracks() {
     for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row)
         checked += lvwTracks->topLevelItem(row)->checkState(TitleColumn) == Qt::Checked;
     if (checked == 0) {
-        messages_.information(this, kAppTitle, QStringLiteral("Please select track(s) to extract."));
+        messages_.information(this, StartupRules::AppTitle, QStringLiteral("Please select track(s) to extract."));
         Timer1->start();
         return;
     }
@@ -279,7 +279,7 @@ void frmMain::queueCheckedTracks() {
             queueTrack(track, reserved);
     }
     if (!m_objRipper->StartExtraction())
-        messages_.information(this, kAppTitle, QStringLiteral("Extraction could not be started."));
+        messages_.information(this, StartupRules::AppTitle, QStringLiteral("Extraction could not be started."));
 }
 
 // The existing-file rule, carried on until the name is free of every file in
@@ -292,12 +292,12 @@ void frmMain::queueTrack(int track, ReservedNames& reserved) {
     prgtrack->setValue(0);
     prgtrack->setMax(100);
     if (!m_objRipper->IsAudioTrack(track)) {
-        messages_.critical(this, kAppTitle,
+        messages_.critical(this, StartupRules::AppTitle,
                            trackLabel(track) + QStringLiteral(" is a data track and cannot be extracted!"));
         return;
     }
     if (!chosen || !m_objRipper->QueueTrack(track, chosen->path, track, JobTrackTags(chosen->title, track))) {
-        messages_.critical(this, kAppTitle, trackLabel(track) + QStringLiteral(" could not be added for extraction!"));
+        messages_.critical(this, StartupRules::AppTitle, trackLabel(track) + QStringLiteral(" could not be added for extraction!"));
         return;
     }
     queuedPaths_.insert(track, chosen->path);
@@ -342,14 +342,14 @@ void frmMain::m_objRipper_TrackStarted(const QString&, long start, long end, int
 void frmMain::m_objRipper_ExtractionStatus(int code, long position) {
     const int elapsed = ElapsedSecondsShown(JobStartTime.secsTo(QDateTime::currentDateTime()));
     SetStatusPanelText(2, QStringLiteral("Elapsed: %1").arg(elapsed));
-    SetStatusPanelText(3, QStringLiteral("Ripping..."));
+    SetStatusPanelText(3, RippingStatus);
     if (code == kProgress) {
         SetStatusPanelText(4, TrackProgressText(CurrentTrack, m_objRipper->FormatPosition(position - TrackFirstPosition),
                                                 m_objRipper->FormatPosition(TrackEndPosition - TrackFirstPosition)));
         if (const auto percent = TrackPercent(position, TrackFirstPosition, TrackEndPosition))
             skipOnFailure([&] { prgtrack->setValue(*percent); });
     } else if (code == kCancelled) {
-        messages_.information(this, kAppTitle, QStringLiteral("Ripping cancelled!"));
+        messages_.information(this, StartupRules::AppTitle, QStringLiteral("Ripping cancelled!"));
         prgtrack->setValue(0);
         prgtotal->setValue(0);
         // The interrupted track's own file, as it was queued: never another
@@ -373,7 +373,7 @@ void frmMain::m_objRipper_ExtractionFinished() {
 
 // A file that could not be written is reported once; the job goes on.
 void frmMain::m_objRipper_TrackFailed(int tag, const QString& path, const QString& reason) {
-    messages_.critical(this, kAppTitle,
+    messages_.critical(this, StartupRules::AppTitle,
                        trackLabel(tag) + QStringLiteral(" could not be written to \"%1\": %2").arg(path, reason));
 }
 

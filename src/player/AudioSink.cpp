@@ -1,5 +1,7 @@
 #include "player/AudioSink.h"
 
+#include "player/AlsaQuiet.h"
+
 #include <alsa/asoundlib.h>
 #include <chrono>
 #include <thread>
@@ -68,10 +70,8 @@ private:
     std::chrono::steady_clock::time_point next_{};
 };
 
-void silenceAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
-
 snd_pcm_t* openAlsaDefault() {
-    snd_lib_error_set_handler(silenceAlsaErrors);
+    silenceAlsaErrors();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
         return nullptr;

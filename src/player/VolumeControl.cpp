@@ -1,6 +1,8 @@
 #include "player/VolumeControl.h"
 
 #include <QSocketNotifier>
+#include "player/AlsaQuiet.h"
+
 #include <alsa/asoundlib.h>
 #include <cmath>
 
@@ -14,9 +16,6 @@ int toPercent(long raw, long min, long max) {
         return 0;
     return int(std::lround(double(raw - min) * 100.0 / double(max - min)));
 }
-
-// ALSA reports a missing device on stderr; here it is an ordinary state.
-void silenceAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
@@ -39,7 +38,7 @@ QString VolumeControl::lineName(int line) {
 }
 
 void VolumeControl::openMixer(const QString& device) {
-    snd_lib_error_set_handler(silenceAlsaErrors);
+    silenceAlsaErrors();
     snd_mixer_t* mixer = nullptr;
     if (snd_mixer_open(&mixer, 0) < 0)
         return;

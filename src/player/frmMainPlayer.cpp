@@ -23,8 +23,6 @@
 
 namespace {
 constexpr int kFollowMilliseconds = 100;
-const QString kRipping = QStringLiteral("Ripping...");
-const QString kPlaying = QStringLiteral("Playing...");
 }  // namespace
 
 // ---- The panel ----
@@ -147,7 +145,7 @@ int frmMain::selectedTrack() const {
 void frmMain::selectTrack(int track) { lvwTracks->setCurrentItem(trackRow(track)); }
 
 void frmMain::on_cmdplay_click() {
-    if (StatusPanelText(3) == kRipping)
+    if (StatusPanelText(3) == RippingStatus)
         return;
     Timer1->start();
     const int track = selectedTrack();
@@ -220,7 +218,7 @@ void frmMain::on_Timer2_timer() {
 // A seek by the user: playback goes on from there to the end of the track.
 // Without playback the slider goes back to its start.
 void frmMain::on_Slider1_change() {
-    if (StatusPanelText(1) != kPlaying) {
+    if (StatusPanelText(1) != PlayingStatus) {
         const QSignalBlocker quiet(Slider1);
         Slider1->setValue(0);
         return;
