@@ -1,4 +1,5 @@
-#include "TempSettingsFolders.h"
+#include "app/AppPaths.h"
+#include "support/DiscTestSupport.h"
 #include "app/AppSettings.h"
 #include "app/Registry.h"
 
@@ -15,7 +16,7 @@ QByteArray bytes(const char* data, int size) { return QByteArray(data, size); }
 
 class RegistryTest : public ::testing::Test {
 protected:
-    TempSettingsFolders folders;
+    TestSupport::TempDataFolders folders;
 };
 
 struct TextCase {
@@ -167,7 +168,7 @@ TEST_F(RegistryTest, TheMachineHiveIsReadOnlyAndApart) {
 
 TEST_F(RegistryTest, AnUnwritableFolderLeavesReadsMissing) {
     // A folder below a regular file can never be made, not even by root.
-    const QString file = folders.user.filePath("plain-file");
+    const QString file = QDir(folders.userDir()).filePath("plain-file");
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     AppPaths::setUserDataDir(file + "/sonvale");
 

@@ -1,6 +1,7 @@
 #include "support/FakeCdEngine.h"
 #include "support/RecordingMessageBoxes.h"
-#include "TempSettingsFolders.h"
+#include "app/AppPaths.h"
+#include "support/DiscTestSupport.h"
 #include "app/ComponentCheck.h"
 #include "app/Installation.h"
 #include "app/Registry.h"
@@ -25,8 +26,8 @@ const QString kMachineStore = QStringLiteral("machine.sqlite");
 class Startup : public ::testing::Test {
 protected:
     void installProperly() {
-        ASSERT_TRUE(Installation::WriteMachineStore(QDir(folders.install.path()).filePath(kMachineStore),
-                                                    folders.install.path(), "/usr/bin"));
+        ASSERT_TRUE(Installation::WriteMachineStore(QDir(folders.installDir()).filePath(kMachineStore),
+                                                    folders.installDir(), "/usr/bin"));
     }
     void setSkin(const std::optional<QString>& skin, const std::optional<QString>& skin2) {
         if (skin)
@@ -35,14 +36,14 @@ protected:
             SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, "skin2", *skin2);
     }
 
-    TempSettingsFolders folders;
+    TestSupport::TempDataFolders folders;
     FakeCdEngine engine;
     RecordingMessageBoxes messages;
 };
 
 TEST_F(Startup, TheInstallationStoreCarriesTheMachineValueAndUserDefaults) {
     installProperly();
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_LOCAL_MACHINE, InstallationKey, "directory"), folders.install.path());
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_LOCAL_MACHINE, InstallationKey, "directory"), folders.installDir());
     EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "skin"), std::nullopt);
 
     Installation::CopyUserDefaults();
@@ -62,7 +63,7 @@ TEST_F(Startup, TheUsersOwnValuesOutliveTheDefaults) {
 }
 
 TEST_F(Startup, ReinstallingReplacesTheInstallationStore) {
-    const QString store = QDir(folders.install.path()).filePath(kMachineStore);
+    const QString store = QDir(folders.installDir()).filePath(kMachineStore);
     ASSERT_TRUE(Installation::WriteMachineStore(store, "/old/share", "/old/bin"));
     ASSERT_TRUE(Installation::WriteMachineStore(store, "/new/share", "/new/bin"));
     EXPECT_EQ(SettingsStore::ReadText(HKEY_LOCAL_MACHINE, InstallationKey, "directory"),
@@ -71,7 +72,7 @@ TEST_F(Startup, ReinstallingReplacesTheInstallationStore) {
 }
 
 TEST_F(Startup, AnInstallationStoreThatCannotBeWrittenIsReported) {
-    const QString file = folders.install.filePath("plain-file");
+    const QString file = QDir(folders.installDir()).filePath("plain-file");
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     EXPECT_FALSE(Installation::WriteMachineStore(file + "/machine.sqlite", "/share", "/bin"));
 }
@@ -212,9 +213,9 @@ TEST_F(Startup, WithoutX11TheModeCannotBeChanged) {
 }
 
 TEST_F(Startup, TheComponentCheckFindsTheHostedLibraries) {
-    QDir(folders.install.path()).mkpath("skins");
+    QDir(folders.installDir()).mkpath("skins");
     ASSERT_TRUE(QFile::copy(SONVALE_SOURCE_DIR "/data/skins/default.skn",
-                            folders.install.filePath("skins/default.skn")));
+                            QDir(folders.installDir()).filePath("skins/default.skn")));
     const std::vector<ComponentStatus> statuses = CheckComponents();
     QStringList names;
     for (const ComponentStatus& status : statuses) {

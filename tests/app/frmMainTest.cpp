@@ -1,5 +1,6 @@
 #include "support/FakeCdEngine.h"
-#include "TempSettingsFolders.h"
+#include "app/AppPaths.h"
+#include "support/DiscTestSupport.h"
 #include "app/Registry.h"
 #include "app/frmMain.h"
 #include "tags/frmChoose.h"
@@ -27,7 +28,7 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    TempSettingsFolders folders;
+    TestSupport::TempDataFolders folders;
 };
 
 QStringList captions(const QList<QAction*>& actions) {

@@ -21,6 +21,8 @@ class TempDataFolders {
 public:
     TempDataFolders();
     ~TempDataFolders();
+    QString userDir() const { return m_user.path(); }
+    QString installDir() const { return m_install.path(); }
     QString userImages() const;     // <user>/images (created)
     QString installImages() const;  // <install>/images (created)
     QString scratch() const;        // a third folder for outputs
