@@ -1,6 +1,6 @@
 // mkinstallstore: writes the installed settings store at install time.
 //   mkinstallstore STORE_FILE DATA_DIR BIN_DIR
-#include "app/Installation.h"
+#include "core/settings/Installation.h"
 
 #include <QDir>
 #include <QFileInfo>

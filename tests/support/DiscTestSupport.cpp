@@ -1,6 +1,6 @@
 #include "support/DiscTestSupport.h"
 
-#include "app/AppPaths.h"
+#include "core/files/AppPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>

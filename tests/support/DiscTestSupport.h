@@ -2,8 +2,8 @@
 // Helpers for tests that need disc images and extraction jobs: make an image
 // in a temporary folder, record a CD engine's events, wait for a job to end,
 // read the PCM of a WAVE file, run cd-paranoia on an image.
-#include "disc/DiscImageWriter.h"
-#include "disc/ZARivizoX.h"
+#include "core/disc/DiscImageWriter.h"
+#include "core/disc/ZARivizoX.h"
 
 #include <QByteArray>
 #include <QString>
@@ -57,7 +57,9 @@ QByteArray readWavPcm(const QString& path, QString* error = nullptr);
 
 // One event of a CD engine's extraction, as recorded.
 struct EngineEvent {
-    enum Kind { Started, TrackStarted, Status, TrackFinished, TrackFailed, Finished } kind;
+    enum Kind { Started, TrackStarted, Status, TrackFinished, TrackFailed, Finished };
+    EngineEvent(Kind k) : kind(k) {}
+    Kind kind;
     int code = 0;        // Status: the code
     long position = 0;   // Status: the position
     long start = 0;      // TrackStarted

@@ -1,5 +1,5 @@
 #pragma once
-#include "disc/ZARivizoX.h"
+#include "core/disc/ZARivizoX.h"
 
 #include <QStringList>
 #include <stdexcept>
