@@ -2,9 +2,10 @@
 #include <QStringList>
 
 class CdioEngine;
+class CommandLine;
 
 // sonvale-cli commands of the disc subsystem. Each returns the exit code.
-namespace DiscCli {
+namespace DiscCommands {
 
 // "drives": one line per drive as the drive list shows it (A ": " B " " C).
 int drives(const QStringList& args);
@@ -14,15 +15,12 @@ int drives(const QStringList& args);
 // cache, else the default title). Default: drive 0.
 int toc(const QStringList& args);
 
-// Takes "--drive N" or an IMAGE path out of args and selects that disc
-// (drive 0 when neither is given). On failure returns the exit code (2 bad
-// input, 1 no such drive or no readable disc) and sets *error; 0 on success.
-int selectDisc(CdioEngine& engine, QStringList& args, QString* error);
+// The disc choice every disc command offers: "--drive N" or an IMAGE operand.
+void addDiscChoice(CommandLine& commandLine);
+// Selects the disc the command line names (drive 0 when it names none) and
+// takes its IMAGE operand out of operands. On failure returns the exit code
+// (UsageError for bad input, Failure when there is no such drive or no
+// readable disc) and sets *error; Success otherwise.
+int selectDisc(CdioEngine& engine, const CommandLine& commandLine, QStringList& operands, QString* error);
 
-// The titles of the selected disc: the title cache's over the default titles.
-QStringList discTitles(CdioEngine& engine);
-
-// Prints "sonvale-cli: <text>" on stderr and returns code.
-int failWith(int code, const QString& text);
-
-}  // namespace DiscCli
+}  // namespace DiscCommands

@@ -1,13 +1,12 @@
 #include "cli/RipCommand.h"
 
-#include "core/disc/CdioEngine.h"
+#include "cli/CommandLine.h"
 #include "cli/DiscCommands.h"
-#include "core/encode/EncoderObject.h"
-#include "core/encode/MP3EncoderX.h"
-#include "core/encode/OutputFormats.h"
-#include "core/encode/OutputNaming.h"
-#include "core/encode/VorbisEncoderX.h"
-#include "core/encode/WMAEncoderX.h"
+#include "core/disc/CdioEngine.h"
+#include "core/disc/DiscTracks.h"
+#include "core/encode/EncoderSet.h"
+#include "core/encode/ExtractionPlan.h"
+#include "core/encode/ExtractionRules.h"
 #include "core/files/CheckDir.h"
 
 #include <QDir>
@@ -22,67 +21,171 @@
 
 namespace {
 
-using DiscCli::failWith;
-
 // Ctrl+C or a termination request: the job is cancelled like the window's
 // Cancel, so the interrupted track leaves no partial file behind.
 std::atomic<bool> interruptRequested{false};
 extern "C" void requestInterrupt(int) { interruptRequested = true; }
 
-struct RipOptions {
-    EncoderKind format = Mp3Kind;
-    int bitrate = -1;  // -1: the format's default
+// What the command line asks for; the output settings start as the window
+// opens with them.
+struct RipRequest {
+    OutputSettings settings;
+    bool bitrateGiven = false;
+    QString quality;   // "" when not given
+    QString channels;  // "" when not given
+    QString rate;      // "" when not given
     QString tracks;    // "" = every audio track
-    int jitter = 0;
+    JitterCorrection jitter = JitterCorrection::Never;
     QString out;
 };
 
 const QHash<QString, EncoderKind> kFormats = {
     {"mp3", Mp3Kind}, {"wav", WaveKind}, {"ogg", OggVorbisKind}, {"wma", WmaKind}};
+const QHash<QString, int> kMp3ChannelModes = {{"stereo", MP3EncoderX::Stereo},
+                                              {"joint-stereo", MP3EncoderX::JointStereo},
+                                              {"mono", MP3EncoderX::Mono},
+                                              {"dual-channel", MP3EncoderX::DualChannel}};
+const QHash<QString, int> kMp3Qualities = {{"studio", MP3EncoderX::StudioQuality},
+                                           {"normal", MP3EncoderX::NormalQuality}};
 
-// Takes the rip options out of args; what stays is the disc choice.
-std::optional<RipOptions> parseOptions(QStringList& args, QString* error) {
-    RipOptions options;
-    for (qsizetype i = 0; i < args.size();) {
-        const QString name = args[i];
-        if (!name.startsWith(QLatin1String("--")) || name == QLatin1String("--drive")) {
-            i += name == QLatin1String("--drive") ? 2 : 1;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            *error = QStringLiteral("%1 needs a value").arg(name);
-            return std::nullopt;
-        }
-        const QString value = args[i + 1];
-        args.remove(i, 2);
-        bool ok = true;
-        if (name == QLatin1String("--format")) {
-            ok = kFormats.contains(value);
-            options.format = kFormats.value(value);
-        } else if (name == QLatin1String("--bitrate")) {
-            options.bitrate = value.toInt(&ok);
-            ok = ok && options.bitrate >= 0;
-        } else if (name == QLatin1String("--tracks")) {
-            options.tracks = value;
-        } else if (name == QLatin1String("--jitter")) {
-            options.jitter = value.toInt(&ok);
-            ok = ok && options.jitter >= 0 && options.jitter <= 2;
-        } else if (name == QLatin1String("--out")) {
-            options.out = value;
-        } else {
-            *error = QStringLiteral("unknown option %1").arg(name);
-            return std::nullopt;
-        }
-        if (!ok) {
-            *error = QStringLiteral("bad value \"%1\" for %2").arg(value, name);
-            return std::nullopt;
-        }
+// The rate a format's rate list starts with in the window (128 kbit/s).
+int defaultBitrate(EncoderKind format) {
+    ChoiceList rates;
+    switch (format) {
+    case Mp3Kind: rates = Mp3Bitrates(); break;
+    case OggVorbisKind: rates = VorbisBitrates(); break;
+    case WmaKind: rates = WmaBitrates(); break;
+    case WaveKind: return 0;
     }
-    if (options.out.isEmpty()) {
+    return rates.entries.value(rates.defaultIndex).itemData;
+}
+
+void addRipOptions(CommandLine& commandLine) {
+    DiscCommands::addDiscChoice(commandLine);
+    commandLine.addValueOption("format", "mp3|wav|ogg|wma", "The output format (default mp3).");
+    commandLine.addValueOption("bitrate", "K",
+                               "The rate in kbit/s (default 128; for ogg, 0 is the encoder's default quality).");
+    commandLine.addValueOption("quality", "studio|normal", "MP3 only: the encoder's care (default normal).");
+    commandLine.addValueOption("channels", "C",
+                               "MP3: stereo, joint-stereo, mono or dual-channel (default stereo). WMA: stereo or "
+                               "mono (default as the window: mono where the rate has both).");
+    commandLine.addValueOption("rate", "HZ",
+                               "WMA only: the sample rate, 8000 to 48000 Hz (default the lowest the encoder "
+                               "offers at that rate and channel count).");
+    commandLine.addValueOption("tracks", "LIST", "The tracks to extract, such as 1,3-5 (default every audio track).");
+    commandLine.addValueOption("jitter", "0|1|2", "Jitter correction: never, on read errors, always (default 0).");
+    commandLine.addValueOption("out", "DIR", "The folder the files are written to (required).");
+}
+
+// Reads the options that need no disc; false with *error set on bad input.
+bool readRequest(const CommandLine& commandLine, RipRequest& request, QString* error) {
+    const auto bad = [&](const QString& option) {
+        *error = QStringLiteral("bad value \"%1\" for --%2").arg(commandLine.value(option), option);
+        return false;
+    };
+    if (commandLine.isSet("format")) {
+        if (!kFormats.contains(commandLine.value("format")))
+            return bad("format");
+        request.settings.format = kFormats.value(commandLine.value("format"));
+    }
+    request.settings.bitrate = defaultBitrate(request.settings.format);
+    if (commandLine.isSet("bitrate")) {
+        bool ok = false;
+        request.settings.bitrate = commandLine.value("bitrate").toInt(&ok);
+        if (!ok || request.settings.bitrate < 0)
+            return bad("bitrate");
+        request.bitrateGiven = true;
+    }
+    if (commandLine.isSet("jitter")) {
+        bool ok = false;
+        const int jitter = commandLine.value("jitter").toInt(&ok);
+        if (!ok || jitter < 0 || jitter > 2)
+            return bad("jitter");
+        request.jitter = static_cast<JitterCorrection>(jitter);
+    }
+    request.quality = commandLine.value("quality");
+    request.channels = commandLine.value("channels");
+    request.rate = commandLine.value("rate");
+    request.tracks = commandLine.value("tracks");
+    request.out = commandLine.value("out");
+    if (request.out.isEmpty()) {
         *error = QStringLiteral("--out DIR is required");
-        return std::nullopt;
+        return false;
     }
-    return options;
+    return true;
+}
+
+// MP3's quality and channel mode, as the window's lists offer them.
+bool chooseMp3Settings(RipRequest& request, QString* error) {
+    if (!request.quality.isEmpty()) {
+        if (!kMp3Qualities.contains(request.quality)) {
+            *error = QStringLiteral("bad value \"%1\" for --quality").arg(request.quality);
+            return false;
+        }
+        request.settings.qualityLevel = kMp3Qualities.value(request.quality);
+    }
+    if (!request.channels.isEmpty()) {
+        if (!kMp3ChannelModes.contains(request.channels)) {
+            *error = QStringLiteral("bad value \"%1\" for --channels").arg(request.channels);
+            return false;
+        }
+        request.settings.channelMode = kMp3ChannelModes.value(request.channels);
+    }
+    return true;
+}
+
+// WMA's channels and sample rate, narrowed to what the encoder offers at the
+// rate, as the window narrows its options and its sample-rate list.
+bool chooseWmaSettings(RipRequest& request, WMAEncoderX& wma, QString* error) {
+    const int bitrate = request.settings.bitrate;
+    const bool stereoExists = wma.SupportsStereo(bitrate);
+    const bool monoExists = wma.SupportsMono(bitrate);
+    if (request.channels.isEmpty()) {
+        request.settings.stereo =
+            DecideWmaChannelOptions(stereoExists, monoExists).select == WmaChannelOptions::SelectStereo;
+    } else if ((request.channels == "stereo" && stereoExists) || (request.channels == "mono" && monoExists)) {
+        request.settings.stereo = request.channels == "stereo";
+    } else {
+        *error = QStringLiteral("the WMA encoder offers no \"%1\" at %2 kbit/s").arg(request.channels).arg(bitrate);
+        return false;
+    }
+    const QList<int> codes = wma.SupportedSampleRateCodes(bitrate, request.settings.stereo);
+    if (request.rate.isEmpty()) {
+        request.settings.sampleRateCode = codes.value(0, 0);
+        return true;
+    }
+    for (int code : codes)
+        if (QString::number(SampleRateHz(code)) == request.rate) {
+            request.settings.sampleRateCode = code;
+            return true;
+        }
+    *error = QStringLiteral("the WMA encoder offers no %1 Hz at %2 kbit/s %3")
+                 .arg(request.rate)
+                 .arg(bitrate)
+                 .arg(request.settings.stereo ? QStringLiteral("stereo") : QStringLiteral("mono"));
+    return false;
+}
+
+// The options of one format are refused with another.
+bool chooseFormatSettings(RipRequest& request, EncoderSet& encoders, QString* error) {
+    const EncoderKind format = request.settings.format;
+    const auto onlyFor = [&](const QString& given, const char* option, const char* formats) {
+        if (given.isEmpty())
+            return true;
+        *error = QStringLiteral("--%1 is for %2 only").arg(QLatin1String(option), QLatin1String(formats));
+        return false;
+    };
+    if (format != Mp3Kind && !onlyFor(request.quality, "quality", "mp3"))
+        return false;
+    if (format != Mp3Kind && format != WmaKind && !onlyFor(request.channels, "channels", "mp3 and wma"))
+        return false;
+    if (format != WmaKind && !onlyFor(request.rate, "rate", "wma"))
+        return false;
+    if (format == Mp3Kind)
+        return chooseMp3Settings(request, error);
+    if (format == WmaKind)
+        return chooseWmaSettings(request, encoders.WMAEncoderX1, error);
+    return true;
 }
 
 // "1,3-5" -> {1, 3, 4, 5}, each within 1..count.
@@ -104,31 +207,29 @@ std::optional<QList<int>> parseTrackList(const QString& list, int count, QString
     return tracks;
 }
 
-// The encoders the command can hand to the engine, set up as asked.
-struct Encoders {
-    MP3EncoderX mp3;
-    VorbisEncoderX vorbis;
-    WMAEncoderX wma;
-
-    EncoderObject* configure(const RipOptions& options) {
-        switch (options.format) {
-        case Mp3Kind:
-            mp3.setTargetBitrate(options.bitrate < 0 ? 128 : options.bitrate);
-            return &mp3;
-        case OggVorbisKind:
-            vorbis.setTargetBitrate(options.bitrate < 0 ? 0 : options.bitrate);
-            return &vorbis;
-        case WmaKind:
-            wma.setTargetBitrate(options.bitrate < 0 ? 128 : options.bitrate);
-            wma.setSampleRateCode(5);
-            wma.setStereoOutput(true);
-            return &wma;
-        case WaveKind:
-            return nullptr;
+// Ticks the asked tracks (every audio track when none is named). On failure
+// returns the exit code and sets *error.
+int tickTracks(DiscTracks& tracks, const QString& list, QString* error) {
+    if (list.isEmpty()) {
+        for (int t = 1; t <= tracks.count(); ++t)
+            tracks.setTicked(t, tracks.track(t).audio);
+    } else if (const auto listed = parseTrackList(list, tracks.count(), error)) {
+        for (int t : *listed) {
+            if (!tracks.track(t).audio) {
+                *error = QStringLiteral("track %1 is a data track and cannot be extracted").arg(t);
+                return UsageError;
+            }
+            tracks.setTicked(t, true);
         }
-        return nullptr;
+    } else {
+        return UsageError;
     }
-};
+    if (tracks.tickedTracks().isEmpty()) {
+        *error = QStringLiteral("the disc has no audio track");
+        return Failure;
+    }
+    return Success;
+}
 
 // Follows the job: a progress line on a terminal, one line per failed track.
 class JobWatcher : public QObject {
@@ -139,8 +240,8 @@ public:
             end_ = end;
             track_ = tag;
         });
-        connect(&engine, &ZARivizoX::ExtractionStatus, this, [this](int code, long position) {
-            if (code == 7)
+        connect(&engine, &ZARivizoX::ExtractionStatus, this, [this](ExtractionStatusCode code, long position) {
+            if (code == ExtractionStatusCode::Progress)
                 progress(position);
         });
         connect(&engine, &ZARivizoX::TrackFinished, this, [this] { ++done_; });
@@ -204,64 +305,50 @@ private:
 
 }  // namespace
 
-namespace RipCli {
+namespace RipCommand {
 
-int rip(const QStringList& arguments) {
-    QStringList args = arguments;
+int rip(const QStringList& args) {
+    CommandLine commandLine(QStringLiteral("rip"), QStringLiteral("[IMAGE]"),
+                            QStringLiteral("Extracts the tracks of a drive or disc image into audio files, named "
+                                           "after their titles as the window names them."));
+    addRipOptions(commandLine);
+    int exitCode = Success;
+    if (!commandLine.parse(args, &exitCode))
+        return exitCode;
+    RipRequest request;
+    EncoderSet encoders;
     QString error;
-    const auto options = parseOptions(args, &error);
-    if (!options)
-        return failWith(2, error);
+    if (!readRequest(commandLine, request, &error) || !chooseFormatSettings(request, encoders, &error))
+        return failWith(UsageError, error);
+
+    QStringList operands = commandLine.operands();
     CdioEngine engine;
-    if (const int code = DiscCli::selectDisc(engine, args, &error))
+    if (const int code = DiscCommands::selectDisc(engine, commandLine, operands, &error))
         return failWith(code, error);
-    if (!args.isEmpty())
-        return failWith(2, QStringLiteral("unexpected argument \"%1\"").arg(args.first()));
+    if (!operands.isEmpty())
+        return failWith(UsageError, QStringLiteral("unexpected argument \"%1\"").arg(operands.first()));
 
-    QList<int> tracks;
-    if (options->tracks.isEmpty()) {
-        for (int t = 1; t <= engine.TrackCount(); ++t)
-            if (engine.IsAudioTrack(t))
-                tracks << t;
-    } else if (const auto listed = parseTrackList(options->tracks, engine.TrackCount(), &error)) {
-        tracks = *listed;
-    } else {
-        return failWith(2, error);
-    }
-    for (int t : tracks)
-        if (!engine.IsAudioTrack(t))
-            return failWith(2, QStringLiteral("track %1 is a data track and cannot be extracted").arg(t));
-    if (tracks.isEmpty())
-        return failWith(1, QStringLiteral("the disc has no audio track"));
+    DiscTracks tracks;
+    tracks.read(engine);
+    tracks.readTitleCache(engine.DiscId());
+    if (const int code = tickTracks(tracks, request.tracks, &error))
+        return failWith(code, error);
 
-    const QString folder = QDir(options->out).absolutePath() + QLatin1Char('/');
+    const QString folder = SaveFolderWithSeparator(QDir(request.out).absolutePath());
     CheckDir(folder + QStringLiteral("log.txt"));
     if (!QDir(folder).exists())
-        return failWith(1, QStringLiteral("cannot create the folder \"%1\"").arg(folder));
+        return failWith(Failure, QStringLiteral("cannot create the folder \"%1\"").arg(folder));
 
-    Encoders encoders;
-    EncoderObject* encoder = encoders.configure(*options);
-    engine.AttachEncoder(encoder);
-    engine.setEncodeEnabled(encoder != nullptr);
-    engine.setJitterMode(options->jitter);
-
-    const QString extension = OutputExtension(options->format);
-    const QStringList titles = DiscCli::discTitles(engine);
-    ReservedNames reserved;
-    engine.ClearQueue();
-    for (int t : tracks) {
-        const auto chosen = ChooseOutputFile(folder, SanitizeTitle(titles.value(t - 1)), extension, reserved);
-        TrackTags tags;
-        tags.title = chosen ? chosen->title : QString();
-        tags.trackNumber = t;
-        tags.trackTotal = engine.TrackCount();
-        if (!chosen || !engine.QueueTrack(t, chosen->path, t, tags))
-            return failWith(1, QStringLiteral("track %1 could not be added for extraction").arg(t));
-    }
-    JobWatcher watcher(engine, int(tracks.size()));
+    ExtractionPlan plan(encoders, request.settings, folder);
+    plan.TransferEncoderSettings(engine);
+    engine.setJitterMode(request.jitter);
+    for (const ExtractionPlan::QueuedTrack& queued : plan.QueueTickedTracks(engine, tracks))
+        if (queued.outcome != ExtractionPlan::QueuedTrack::Outcome::Queued)
+            return failWith(Failure, QStringLiteral("track %1 could not be added for extraction").arg(queued.track));
+    JobWatcher watcher(engine, int(tracks.tickedTracks().size()));
     if (!engine.StartExtraction())
-        return failWith(1, QStringLiteral("extraction could not be started"));
-    return watcher.run() ? 0 : 1;
+        return failWith(Failure, QStringLiteral("extraction could not be started"));
+    return watcher.run() ? Success : Failure;
 }
 
-}  // namespace RipCli
+}  // namespace RipCommand

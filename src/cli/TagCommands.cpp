@@ -1,20 +1,38 @@
 #include "cli/TagCommands.h"
 
-#include "core/tags/MpegHeader.h"
+#include "cli/CommandLine.h"
 #include "core/tags/Id3v1.h"
+#include "core/tags/MpegHeader.h"
 
 #include <QString>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int Success = 0;
-constexpr int Failure = 1;
-constexpr int UsageError = 2;
+// The tag fields a command line sets; a field not given stays as it is.
+struct TagEdits {
+    std::vector<std::pair<QString Id3v1::Tag::*, QString>> texts;
+    std::optional<int> genre;
+    QString error;  // a genre that names none
+    bool isEmpty() const { return texts.empty() && !genre; }
+    void applyTo(Id3v1::Tag& tag) const {
+        for (const auto& [field, text] : texts)
+            tag.*field = text;
+        if (genre)
+            tag.genre = *genre;
+    }
+};
+
+const std::vector<std::pair<QString, QString Id3v1::Tag::*>> kTextOptions = {
+    {QStringLiteral("title"), &Id3v1::Tag::title},    {QStringLiteral("artist"), &Id3v1::Tag::artist},
+    {QStringLiteral("album"), &Id3v1::Tag::album},    {QStringLiteral("year"), &Id3v1::Tag::year},
+    {QStringLiteral("comment"), &Id3v1::Tag::comment}};
+const QString kGenre = QStringLiteral("genre");
 
 void printLine(FILE* stream, const QString& text) {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -45,15 +63,9 @@ void printTag(const Id3v1::Tag& tag) {
                           .arg(name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name)));
 }
 
-int fail(const QString& message) {
-    printLine(stderr, QStringLiteral("sonvale-cli: ") + message);
-    return Failure;
-}
+int fail(const QString& message) { return failWith(Failure, message); }
 
-int usage(const QString& message) {
-    printLine(stderr, QStringLiteral("sonvale-cli: ") + message);
-    return UsageError;
-}
+int usage(const QString& message) { return failWith(UsageError, message); }
 
 // A genre given as a number 0 to 255 or as a name from the list.
 bool parseGenre(const QString& text, int& genre) {
@@ -63,37 +75,26 @@ bool parseGenre(const QString& text, int& genre) {
     return isNumber ? genre >= 0 && genre <= 255 : genre >= 0;
 }
 
-// Applies the --field options to `tag`; false with `error` set on a bad option.
-bool applyOptions(const QStringList& options, Id3v1::Tag& tag, QString& error) {
-    const std::map<QString, QString Id3v1::Tag::*> textOptions = {
-        {QStringLiteral("--title"), &Id3v1::Tag::title},
-        {QStringLiteral("--artist"), &Id3v1::Tag::artist},
-        {QStringLiteral("--album"), &Id3v1::Tag::album},
-        {QStringLiteral("--year"), &Id3v1::Tag::year},
-        {QStringLiteral("--comment"), &Id3v1::Tag::comment}};
-    for (qsizetype i = 0; i < options.size(); i += 2) {
-        const QString& option = options[i];
-        if (i + 1 >= options.size()) {
-            error = QStringLiteral("option %1 needs a value").arg(option);
-            return false;
-        }
-        const QString& value = options[i + 1];
-        if (const auto field = textOptions.find(option); field != textOptions.end()) {
-            tag.*(field->second) = value;
-        } else if (option == u"--genre") {
-            if (!parseGenre(value, tag.genre)) {
-                error = QStringLiteral("unknown genre \"%1\"").arg(value);
-                return false;
-            }
-        } else {
-            error = QStringLiteral("unknown option %1").arg(option);
-            return false;
-        }
+// The fields the options set; a genre that is neither a number from 0 to
+// 255 nor a genre's name leaves `error` set.
+TagEdits readEdits(const CommandLine& commandLine) {
+    TagEdits edits;
+    for (const auto& [option, field] : kTextOptions)
+        if (commandLine.isSet(option))
+            edits.texts.emplace_back(field, commandLine.value(option));
+    if (commandLine.isSet(kGenre)) {
+        int genre = Id3v1::NoGenre;
+        if (parseGenre(commandLine.value(kGenre), genre))
+            edits.genre = genre;
+        else
+            edits.error = QStringLiteral("unknown genre \"%1\"").arg(commandLine.value(kGenre));
     }
-    return true;
+    return edits;
 }
 
-int showTag(const QString& path) {
+int showTag(const QString& path, const TagEdits& edits) {
+    if (!edits.isEmpty() || !edits.error.isEmpty())
+        return usage(QStringLiteral("tag show takes no options"));
     const Id3v1::ReadResult read = Id3v1::readFile(path);
     switch (read.status) {
     case Id3v1::ReadResult::Status::Failed:
@@ -108,34 +109,34 @@ int showTag(const QString& path) {
     return Failure;
 }
 
-// Reads the tag, applies the options and saves it.
-int setTag(const QString& path, const QStringList& options) {
+// Reads the tag, applies the edits and saves it.
+int setTag(const QString& path, const TagEdits& edits) {
     const Id3v1::ReadResult read = Id3v1::readFile(path);
     if (read.status == Id3v1::ReadResult::Status::Failed)
         return fail(read.error);
     if (read.status == Id3v1::ReadResult::Status::Untagged)
         return fail(QStringLiteral("%1 has no ID3v1 tag (use \"tag add\")").arg(path));
+    if (!edits.error.isEmpty())
+        return usage(edits.error);
     Id3v1::Tag tag = read.tag;
+    edits.applyTo(tag);
     QString error;
-    if (!applyOptions(options, tag, error))
-        return usage(error);
     if (!Id3v1::saveToFile(path, tag, error))
         return fail(error);
     return Success;
 }
 
-int addTag(const QString& path, const QStringList& options) {
-    Id3v1::Tag check;
+int addTag(const QString& path, const TagEdits& edits) {
+    if (!edits.error.isEmpty())
+        return usage(edits.error);
     QString error;
-    if (!applyOptions(options, check, error))
-        return usage(error);
     if (!Id3v1::addToFile(path, error))
         return fail(error);
-    return options.isEmpty() ? Success : setTag(path, options);
+    return edits.isEmpty() ? Success : setTag(path, edits);
 }
 
-int removeTag(const QString& path, const QStringList& options) {
-    if (!options.isEmpty())
+int removeTag(const QString& path, const TagEdits& edits) {
+    if (!edits.isEmpty() || !edits.error.isEmpty())
         return usage(QStringLiteral("tag remove takes no options"));
     QString error;
     if (!Id3v1::removeFromFile(path, error))
@@ -145,11 +146,19 @@ int removeTag(const QString& path, const QStringList& options) {
 
 }  // namespace
 
-int runMpegInfoCommand(const QStringList& args) {
-    if (args.isEmpty())
+namespace TagCommands {
+
+int mpeginfo(const QStringList& args) {
+    CommandLine commandLine(QStringLiteral("mpeginfo"), QStringLiteral("FILE..."),
+                            QStringLiteral("Shows the MPEG header facts of MP3 files."));
+    int exitCode = Success;
+    if (!commandLine.parse(args, &exitCode))
+        return exitCode;
+    const QStringList files = commandLine.operands();
+    if (files.isEmpty())
         return usage(QStringLiteral("usage: mpeginfo FILE..."));
     int result = Success;
-    for (const QString& path : args) {
+    for (const QString& path : files) {
         MpegInfo info;
         try {
             if (!ReadMpegInfo(path, info)) {
@@ -165,19 +174,25 @@ int runMpegInfoCommand(const QStringList& args) {
     return result;
 }
 
-int runTagCommand(const QStringList& args) {
-    using Action = std::function<int(const QString& path, const QStringList& options)>;
+int tag(const QStringList& args) {
+    CommandLine commandLine(QStringLiteral("tag"), QStringLiteral("show|set|add|remove FILE"),
+                            QStringLiteral("Shows, sets, adds or removes the ID3v1 tag of an MP3 file."));
+    for (const auto& [option, field] : kTextOptions)
+        commandLine.addValueOption(option, option.toUpper(), QStringLiteral("The tag's %1.").arg(option));
+    commandLine.addValueOption(kGenre, QStringLiteral("N|NAME"), QStringLiteral("The genre, by number or name."));
+    int exitCode = Success;
+    if (!commandLine.parse(args, &exitCode))
+        return exitCode;
+    using Action = std::function<int(const QString& path, const TagEdits& edits)>;
     const std::map<QString, Action> actions = {
-        {QStringLiteral("show"),
-         [](const QString& path, const QStringList& options) {
-             return options.isEmpty() ? showTag(path) : usage(QStringLiteral("tag show takes no options"));
-         }},
-        {QStringLiteral("set"), setTag},
-        {QStringLiteral("add"), addTag},
-        {QStringLiteral("remove"), removeTag}};
-    const auto action = args.size() >= 2 ? actions.find(args[0]) : actions.end();
+        {QStringLiteral("show"), showTag}, {QStringLiteral("set"), setTag},
+        {QStringLiteral("add"), addTag},   {QStringLiteral("remove"), removeTag}};
+    const QStringList operands = commandLine.operands();
+    const auto action = operands.size() == 2 ? actions.find(operands[0]) : actions.end();
     if (action == actions.end())
         return usage(QStringLiteral("usage: tag show|set|add|remove FILE [--title T] [--artist A] "
                                     "[--album B] [--year Y] [--comment C] [--genre N|NAME]"));
-    return action->second(args[1], args.mid(2));
+    return action->second(operands[1], readEdits(commandLine));
 }
+
+}  // namespace TagCommands

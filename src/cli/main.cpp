@@ -1,8 +1,10 @@
-// sonvale-cli: the program's functions for scripts and headless use, built
-// from the same library as the window.
-#include "cli/TagCommands.h"
+// sonvale-cli: the program's functions for scripts and headless use, on the
+// same core as the window.
+#include "cli/CommandLine.h"
 #include "cli/DiscCommands.h"
 #include "cli/RipCommand.h"
+#include "cli/TagCommands.h"
+#include "core/Version.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -21,38 +23,59 @@ struct CommandEntry {
 
 const std::map<QString, CommandEntry>& commands() {
     static const std::map<QString, CommandEntry> table = {
-        {"mpeginfo", {runMpegInfoCommand, "mpeginfo FILE..."}},
-        {"tag", {runTagCommand, "tag show|set|add|remove FILE [--title T] [--artist A] [--album B] "
-                                "[--year Y] [--comment C] [--genre N|NAME]"}},
-        {"drives", {DiscCli::drives, "drives                      list the CD drives and disc images"}},
-        {"rip", {RipCli::rip, "rip [--drive N | IMAGE] [--format mp3|wav|ogg|wma] [--bitrate K] "
-                              "[--tracks LIST] [--jitter 0|1|2] --out DIR"}},
-        {"toc", {DiscCli::toc, "toc [--drive N | IMAGE]     the disc id and tracks of a drive or image"}},
+        {"drives", {DiscCommands::drives, "drives                      the CD drives and disc images"}},
+        {"toc", {DiscCommands::toc, "toc [--drive N | IMAGE]     the disc id and tracks of a drive or image"}},
+        {"rip", {RipCommand::rip, "rip [--drive N | IMAGE] [--format mp3|wav|ogg|wma] [--bitrate K]\n"
+                                  "      [--quality studio|normal] [--channels C] [--rate HZ]\n"
+                                  "      [--tracks LIST] [--jitter 0|1|2] --out DIR"}},
+        {"mpeginfo", {TagCommands::mpeginfo, "mpeginfo FILE...            the MPEG header facts of MP3 files"}},
+        {"tag", {TagCommands::tag, "tag show|set|add|remove FILE [--title T] [--artist A] [--album B]\n"
+                                   "      [--year Y] [--comment C] [--genre N|NAME]"}},
     };
     return table;
 }
 
-void printUsage() {
-    std::fprintf(stderr, "usage: sonvale-cli COMMAND [ARGS]\ncommands:\n");
+QString commandList() {
+    QString list = QStringLiteral("Sonvale's functions from the command line.\n\nCommands:\n");
     for (const auto& [name, entry] : commands())
-        std::fprintf(stderr, "  %s\n", entry.usage);
+        list += QStringLiteral("  ") + QString::fromLatin1(entry.usage) + QLatin1Char('\n');
+    list += QStringLiteral("\n\"sonvale-cli COMMAND --help\" shows a command's options.");
+    return list;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    QCoreApplication::setApplicationName(QStringLiteral("sonvale-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SONVALE_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(commandList());
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("The command to run."),
+                                 QStringLiteral("COMMAND [ARGS]"));
+    // Everything after the command is the command's own.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(app.arguments()))
+        return failWith(UsageError, parser.errorText());
+    if (parser.isSet(version)) {
+        std::printf("sonvale-cli %s\n", SONVALE_VERSION);
+        return Success;
+    }
+    if (parser.isSet(help)) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return Success;
+    }
+    QStringList args = parser.positionalArguments();
     if (args.isEmpty()) {
-        printUsage();
-        return 2;
+        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        return UsageError;
     }
     const QString name = args.takeFirst();
-    const auto it = commands().find(name);
-    if (it == commands().end()) {
-        std::fprintf(stderr, "sonvale-cli: unknown command \"%s\"\n", qPrintable(name));
-        printUsage();
-        return 2;
-    }
-    return it->second.run(args);
+    const auto command = commands().find(name);
+    if (command == commands().end())
+        return failWith(UsageError, QStringLiteral("unknown command \"%1\" (see sonvale-cli --help)").arg(name));
+    return command->second.run(args);
 }

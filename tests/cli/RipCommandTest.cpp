@@ -92,6 +92,64 @@ TEST_F(RipCommand, BadInputGivesOneLineAndNonZeroExit) {
     EXPECT_TRUE(QDir(dir.filePath("o")).entryList(QDir::Files).isEmpty());
 }
 
+// The options the window's "Output Settings" frame offers, and the defaults
+// it opens with: ffprobe reads what was written.
+struct OptionCase {
+    const char* name;
+    QStringList options;
+    const char* file;
+    const char* codec;
+    int channels;
+    int sampleRate;
+    int kbps;  // 0: not checked
+};
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+class RipOptions : public RipCommand, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(RipOptions, WriteWhatTheWindowWritesWithTheSameChoices) {
+    const OptionCase& c = GetParam();
+    const ToolRun r = rip(QStringList{cue, "--tracks", "1", "--out", out} + c.options, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const ProbedAudio probe = ProbeAudioFile(out + "/" + c.file);
+    EXPECT_EQ(probe.codec, c.codec);
+    EXPECT_EQ(probe.channels, c.channels);
+    EXPECT_EQ(probe.sampleRate, c.sampleRate);
+    if (c.kbps > 0) {
+        EXPECT_EQ(probe.bitRate / 1000, c.kbps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RipOptions,
+    ::testing::Values(
+        OptionCase{"Mp3AsTheWindowOpens", {}, "Track 1.mp3", "mp3", 2, 44100, 128},
+        OptionCase{"Mp3MonoStudio", {"--channels", "mono", "--quality", "studio", "--bitrate", "96"}, "Track 1.mp3",
+                   "mp3", 1, 44100, 96},
+        OptionCase{"OggVorbisAtItsListsRate", {"--format", "ogg"}, "Track 1.ogg", "vorbis", 2, 44100, 128},
+        // Choosing WMA in the window leaves neither Stereo nor Mono chosen:
+        // mono, at the lowest sample rate the encoder offers.
+        OptionCase{"WmaAsTheWindowChoosesIt", {"--format", "wma"}, "Track 1.wma", "wmav2", 1, 8000, 0},
+        OptionCase{"WmaStereo44100", {"--format", "wma", "--channels", "stereo", "--rate", "44100", "--bitrate", "64"},
+                   "Track 1.wma", "wmav2", 2, 44100, 64}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RipCommand, OptionsOfAnotherFormatOrValuesTheEncoderLacksAreUsageErrors) {
+    const QList<QStringList> cases = {
+        {"--format", "ogg", "--quality", "studio"}, {"--format", "wav", "--channels", "mono"},
+        {"--format", "mp3", "--rate", "44100"},     {"--format", "wma", "--rate", "12345"},
+        {"--format", "wma", "--channels", "joint-stereo"}, {"--channels", "quad"},
+        {"--quality", "best"},                      {"--bitrate", "-5"},
+    };
+    for (const QStringList& options : cases) {
+        const ToolRun r = rip(QStringList{cue, "--out", out} + options, home.path());
+        EXPECT_EQ(r.exitCode, 2) << options.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QDir(out).exists());
+}
+
 }  // namespace
 
 namespace {

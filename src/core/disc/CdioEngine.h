@@ -1,35 +1,38 @@
 #pragma once
-#include "core/disc/DiscToc.h"
+#include "core/disc/DiscImage.h"
+#include "core/disc/DriveList.h"
+#include "core/disc/ExtractionEvents.h"
 #include "core/disc/ExtractionJob.h"
+#include "core/disc/PhysicalDrive.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/player/DiscPlayer.h"
 
-#include <QDateTime>
-#include <QHash>
+#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class WaveEncoder;
 
-// The CD engine on libcdio and libcdio-paranoia: the machine's CD drives,
-// then the disc images (*.cue, *.toc, *.nrg) of the per-user and the installed
-// "images" folders, each as a drive.
+// The CD engine on libcdio and libcdio-paranoia, over the drives of a
+// DriveList: the machine's CD drives, then the disc images, each as a drive.
+// A physical drive is a PhysicalDrive; an image is a DiscImage with a virtual
+// tray: Eject takes the disc out (NoDisc) until CloseTray, and the tray of an
+// image stays open while other drives are chosen.
 //
-// An image drive has a virtual tray: Eject takes the disc out (state 2) until
-// CloseTray; a missing, unreadable or implausible image reads as no disc, and
-// a changed image file is read again. Playback is not available yet: the
-// transport calls do nothing and the state is never "playing".
+// Playback: PlayTrack and PlayRange play the disc's audio sectors on the
+// sound output through a DiscPlayer on a thread of its own; DriveState is
+// Playing or Paused while it plays. A disc that goes away stops playback.
 //
 // Extraction: see ExtractionJob. The events are raised on the engine's thread
-// in queue order: ExtractionStarted; per track TrackStarted, ExtractionStatus(7)
-// repeatedly, then TrackFinished (or TrackFailed when its file could not be
-// created or written, or the track could not be read); ExtractionFinished.
-// After CancelExtraction: ExtractionStatus(14, position), then
-// ExtractionFinished; the interrupted track's file, and any later track's
-// file not yet reported finished, is removed.
+// in queue order (ExtractionEvents): ExtractionStarted; per track
+// TrackStarted, ExtractionStatus(Progress) repeatedly, then TrackFinished (or
+// TrackFailed when its file could not be created or written, or the track
+// could not be read); ExtractionFinished. After CancelExtraction:
+// ExtractionStatus(Cancelled, position), then ExtractionFinished; the
+// interrupted track's file, and any later track's file not yet reported
+// finished, is removed.
 class CdioEngine : public ZARivizoX {
     Q_OBJECT
 public:
@@ -42,7 +45,7 @@ public:
     QString DriveInfoC(int drive) override;
     bool SelectDrive(int drive) override;
     bool DiscReady() override;
-    int DriveState() override;
+    DriveStatus DriveState() override;
     int MaxSpeed() override;
     void SetSpeed(int factor) override;
     void Eject() override;
@@ -66,8 +69,8 @@ public:
     void AttachEncoder(EncoderObject* encoder) override;
     void setEncodeEnabled(bool on) override;
     bool EncodeEnabled() const override;
-    void setJitterMode(int mode) override;
-    int JitterMode() const override;
+    void setJitterMode(JitterCorrection mode) override;
+    JitterCorrection JitterMode() const override;
     void ClearQueue() override;
     bool QueueTrack(int track, const QString& path, int tag) override;
     bool QueueTrack(int track, const QString& path, int tag, const TrackTags& tags) override;
@@ -80,91 +83,50 @@ public:
     bool SelectImage(const QString& path);
     // The current drive's device or image path ("" before a selection).
     QString CurrentSource() const;
-    bool ExtractionRunning() const { return m_job != nullptr; }
+    bool ExtractionRunning() const { return job_ != nullptr; }
 
     // Tuning, for benchmarks and tests: encoder threads (1..8, default 2) and
     // the read-ahead budget in bytes.
-    void setEncoderThreads(int n) { m_encoderThreads = n; }
-    void setReadAheadBytes(std::size_t bytes) { m_readAheadBytes = bytes; }
+    void setEncoderThreads(int n) { encoderThreads_ = n; }
+    void setReadAheadBytes(std::size_t bytes) { readAheadBytes_ = bytes; }
 
     static bool isImageFile(const QString& path);
 
 private:
-    struct Drive {
-        bool image = false;
-        QString path;
-        QString vendor;
-        QString model;
-    };
-    struct FileStamp {
-        QString path;
-        bool exists = false;
-        qint64 size = 0;
-        QDateTime modified;
-        bool operator==(const FileStamp& o) const {
-            return path == o.path && exists == o.exists && size == o.size && modified == o.modified;
-        }
-    };
+    class JobListener;
 
-    void enumerate();
-    const Drive* driveAt(int drive);
+    void select(const CdDrive& drive);
     void closeCurrent();
-    void readCurrentToc();
-    std::vector<FileStamp> imageStamps() const;
-    bool imageLooksComplete() const;
-    void refreshImage();
-    bool trayOpen() const;
+    const DiscToc& toc() const;
     const DiscToc::Track* trackAt(int track) const;
 
-    // Physical drives
-    int physicalState();
-    void openPhysical();
+    // Playing or Paused; none when the player is stopped.
+    std::optional<DriveStatus> playerState() const;
 
     // Extraction events, on the engine's thread.
-    class JobListener;
-    struct TrackEventState {
-        long position = 0;
-        long reported = -1;
-        bool done = false;
-        bool failed = false;
-        bool startedSent = false;
-        QString reason;
-    };
     void pump();
+    void raise(const ExtractionEvents::Event& event);
     void finishJob();
 
-    // 0 playing, 1 paused; none when the player is stopped.
-    std::optional<int> playerState() const;
-    std::unique_ptr<DiscPlayer> m_player;
+    DriveList drives_;
+    std::optional<CdDrive> current_;
+    std::unique_ptr<DiscImage> image_;           // the current drive, when an image
+    std::unique_ptr<PhysicalDrive> physical_;    // the current drive, when a CD drive
+    QSet<QString> openTrays_;                    // images whose virtual tray is open
+    std::unique_ptr<DiscPlayer> player_;
 
-    std::vector<Drive> m_drives;
-    bool m_enumerated = false;
-    QHash<QString, QPair<QString, QString>> m_hwinfo;  // device -> vendor, model
+    EncoderObject* encoder_ = nullptr;
+    bool encodeEnabled_ = false;
+    JitterCorrection jitterMode_ = JitterCorrection::Never;
+    int encoderThreads_ = 2;
+    std::size_t readAheadBytes_ = 32u << 20;
+    std::vector<ExtractionItem> queue_;
 
-    std::optional<Drive> m_current;
-    DiscToc m_toc;
-    std::vector<FileStamp> m_stamps;  // image files the TOC was read from
-    QStringList m_imageFiles;         // data files the image names
-    QHash<QString, bool> m_trayOpen;  // virtual trays by image path
-    CdIo_t* m_cdio = nullptr;         // physical drive handle
-    int m_fd = -1;                    // physical drive, for cheap status polls
-    bool m_hadDisc = false;
-
-    EncoderObject* m_encoder = nullptr;
-    bool m_encodeEnabled = false;
-    int m_jitterMode = 0;
-    int m_encoderThreads = 2;
-    std::size_t m_readAheadBytes = 32u << 20;
-    std::vector<ExtractionItem> m_queue;
-
-    std::unique_ptr<WaveEncoder> m_wave;
-    std::unique_ptr<JobListener> m_listener;
-    std::unique_ptr<ExtractionJob> m_job;
-    std::vector<TrackEventState> m_events;
-    int m_generation = 0;
-    int m_current_index = 0;
-    bool m_startedSent = false;
-    bool m_threadsEnded = false;
-    bool m_pumping = false;
-    bool m_pumpAgain = false;
+    std::unique_ptr<WaveEncoder> wave_;
+    std::unique_ptr<JobListener> listener_;
+    std::unique_ptr<ExtractionJob> job_;
+    std::unique_ptr<ExtractionEvents> events_;
+    int generation_ = 0;
+    bool pumping_ = false;
+    bool pumpAgain_ = false;
 };

@@ -1,6 +1,7 @@
 #include "core/disc/CdioSectorSource.h"
 
-#include <QFile>
+#include "core/disc/OpenDisc.h"
+
 #include <cdio/cdio.h>
 
 namespace {
@@ -21,8 +22,7 @@ private:
 }  // namespace
 
 std::unique_ptr<SectorSource> openCdioSectorSource(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    CdIo_t* cdio = cdio_open(name.constData(), DRIVER_UNKNOWN);
+    CdIo_t* cdio = openDisc(path);
     if (!cdio)
         return nullptr;
     return std::make_unique<CdioSectorSource>(cdio);

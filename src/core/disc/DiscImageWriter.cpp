@@ -114,14 +114,14 @@ void DiscImageWriter::addTone(double frequency, double seconds, double amplitude
     t.sectors = secondsToSectors(seconds);
     t.frequency = frequency;
     t.amplitude = amplitude;
-    m_tracks.push_back(t);
+    tracks_.push_back(t);
 }
 
 void DiscImageWriter::addSilence(double seconds) {
     Track t;
     t.kind = Kind::Silence;
     t.sectors = secondsToSectors(seconds);
-    m_tracks.push_back(t);
+    tracks_.push_back(t);
 }
 
 void DiscImageWriter::addNoise(double seconds, double amplitude) {
@@ -129,14 +129,14 @@ void DiscImageWriter::addNoise(double seconds, double amplitude) {
     t.kind = Kind::Noise;
     t.sectors = secondsToSectors(seconds);
     t.amplitude = amplitude;
-    m_tracks.push_back(t);
+    tracks_.push_back(t);
 }
 
 void DiscImageWriter::addData(double seconds, bool mode2048) {
     Track t;
     t.kind = mode2048 ? Kind::Data2048 : Kind::Data2352;
     t.sectors = secondsToSectors(seconds);
-    m_tracks.push_back(t);
+    tracks_.push_back(t);
 }
 
 bool DiscImageWriter::addFromDescription(const QString& item, QString* error) {
@@ -176,9 +176,9 @@ bool DiscImageWriter::addFromDescription(const QString& item, QString* error) {
 }
 
 std::vector<int16_t> DiscImageWriter::trackPcm(int index) const {
-    if (index < 1 || index > static_cast<int>(m_tracks.size()))
+    if (index < 1 || index > static_cast<int>(tracks_.size()))
         return {};
-    const Track& t = m_tracks[index - 1];
+    const Track& t = tracks_[index - 1];
     if (!t.isAudio())
         return {};
     const long frames = t.sectors * kFramesPerSector;
@@ -190,12 +190,12 @@ std::vector<int16_t> DiscImageWriter::trackPcm(int index) const {
 
 long DiscImageWriter::trackStart(int index) const {
     long start = 0;
-    for (int i = 1; i < index && i <= static_cast<int>(m_tracks.size()); ++i)
-        start += m_tracks[i - 1].sectors;
+    for (int i = 1; i < index && i <= static_cast<int>(tracks_.size()); ++i)
+        start += tracks_[i - 1].sectors;
     return start;
 }
 
-long DiscImageWriter::leadOut() const { return trackStart(static_cast<int>(m_tracks.size()) + 1); }
+long DiscImageWriter::leadOut() const { return trackStart(static_cast<int>(tracks_.size()) + 1); }
 
 QStringList DiscImageWriter::files(const QString& cuePath) const {
     const QFileInfo cue(cuePath);
@@ -203,9 +203,9 @@ QStringList DiscImageWriter::files(const QString& cuePath) const {
 }
 
 bool DiscImageWriter::write(const QString& cuePath, QString* error) const {
-    if (m_tracks.empty())
+    if (tracks_.empty())
         return fail(error, QStringLiteral("no tracks to write"));
-    if (m_tracks.size() > 99)
+    if (tracks_.size() > 99)
         return fail(error, QStringLiteral("a disc holds at most 99 tracks"));
 
     const QString binPath = files(cuePath).value(1);
@@ -215,8 +215,8 @@ bool DiscImageWriter::write(const QString& cuePath, QString* error) const {
 
     QString cue = QStringLiteral("FILE \"%1\" BINARY\n").arg(QFileInfo(binPath).fileName());
     std::vector<char> buffer;
-    for (size_t i = 0; i < m_tracks.size(); ++i) {
-        const Track& t = m_tracks[i];
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        const Track& t = tracks_[i];
         const int number = static_cast<int>(i) + 1;
         const long start = trackStart(number);
         const QString mode = t.isAudio()                  ? QStringLiteral("AUDIO")

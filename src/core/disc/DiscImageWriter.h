@@ -40,14 +40,14 @@ public:
     void addSilence(double seconds);
     void addNoise(double seconds, double amplitude = 0.5);
     void addData(double seconds, bool mode2048 = false);
-    void addTrack(const Track& track) { m_tracks.push_back(track); }
+    void addTrack(const Track& track) { tracks_.push_back(track); }
 
     // Parses one description item: "tone:HZ:SECONDS", "silence:SECONDS",
     // "noise:SECONDS", "data:SECONDS" (MODE1/2352) or "data2048:SECONDS".
     // Returns false (and sets *error) on a malformed item.
     bool addFromDescription(const QString& item, QString* error = nullptr);
 
-    const std::vector<Track>& tracks() const { return m_tracks; }
+    const std::vector<Track>& tracks() const { return tracks_; }
 
     // Interleaved stereo int16 PCM of track `index` (1-based) exactly as
     // written into the BIN; empty for a data track or a bad index.
@@ -66,5 +66,5 @@ public:
     QStringList files(const QString& cuePath) const;
 
 private:
-    std::vector<Track> m_tracks;
+    std::vector<Track> tracks_;
 };

@@ -75,15 +75,16 @@ int16_t* guardedParanoiaRead(cdrom_paranoia_t* p, int retries, long limit, const
     return data;
 }
 
-int paranoiaFlags(int jitterMode) {
+int paranoiaFlags(JitterCorrection jitterMode) {
     switch (jitterMode) {
-    case 1:
+    case JitterCorrection::OnReadError:
         return PARANOIA_MODE_OVERLAP | PARANOIA_MODE_VERIFY;
-    case 2:
+    case JitterCorrection::Always:
         return PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP;
-    default:
-        return PARANOIA_MODE_DISABLE;
+    case JitterCorrection::Never:
+        break;
     }
+    return PARANOIA_MODE_DISABLE;
 }
 
 }  // namespace
@@ -105,9 +106,9 @@ struct ReaderState {
 };
 
 ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> items, Listener* listener)
-    : m_settings(std::move(settings)), m_items(std::move(items)), m_listener(listener), m_buffers(m_items.size()) {
-    m_settings.encoderThreads = std::clamp(m_settings.encoderThreads, 1, 8);
-    m_settings.bufferBytes = std::max<std::size_t>(m_settings.bufferBytes, 4 * kChunkSectors * kSectorBytes);
+    : settings_(std::move(settings)), items_(std::move(items)), listener_(listener), buffers_(items_.size()) {
+    settings_.encoderThreads = std::clamp(settings_.encoderThreads, 1, 8);
+    settings_.bufferBytes = std::max<std::size_t>(settings_.bufferBytes, 4 * kChunkSectors * kSectorBytes);
 }
 
 ExtractionJob::~ExtractionJob() {
@@ -116,134 +117,143 @@ ExtractionJob::~ExtractionJob() {
 }
 
 void ExtractionJob::start() {
-    const int encoders = std::min<int>(m_settings.encoderThreads, std::max<int>(1, static_cast<int>(m_items.size())));
-    m_running = 1 + encoders;
-    m_threads.emplace_back(&ExtractionJob::readerMain, this);
+    const int encoders = std::min<int>(settings_.encoderThreads, std::max<int>(1, static_cast<int>(items_.size())));
+    running_ = 1 + encoders;
+    threads_.emplace_back(&ExtractionJob::readerMain, this);
     for (int i = 0; i < encoders; ++i)
-        m_threads.emplace_back(&ExtractionJob::encoderMain, this);
+        threads_.emplace_back(&ExtractionJob::encoderMain, this);
 }
 
 void ExtractionJob::cancel() {
-    m_cancel = true;
-    std::lock_guard lock(m_mutex);
-    m_dataCv.notify_all();
-    m_spaceCv.notify_all();
-    m_pathCv.notify_all();
+    cancel_ = true;
+    std::lock_guard lock(mutex_);
+    dataCv_.notify_all();
+    spaceCv_.notify_all();
+    pathCv_.notify_all();
 }
 
 void ExtractionJob::wait() {
-    for (auto& t : m_threads)
+    for (auto& t : threads_)
         if (t.joinable())
             t.join();
-    m_threads.clear();
+    threads_.clear();
 }
 
 void ExtractionJob::threadExit() {
-    if (--m_running == 0)
-        m_listener->jobEnded();
+    if (--running_ == 0)
+        listener_->jobEnded();
 }
 
 void ExtractionJob::failAllFrom(int index, const QString& reason) {
-    std::lock_guard lock(m_mutex);
-    for (size_t i = static_cast<size_t>(index); i < m_buffers.size(); ++i) {
-        if (!m_buffers[i].readDone) {
-            m_buffers[i].readFailed = true;
-            m_buffers[i].readError = reason;
+    std::lock_guard lock(mutex_);
+    for (size_t i = static_cast<size_t>(index); i < buffers_.size(); ++i) {
+        if (!buffers_[i].readDone) {
+            buffers_[i].readFailed = true;
+            buffers_[i].readError = reason;
         }
     }
-    m_dataCv.notify_all();
+    dataCv_.notify_all();
 }
 
 // ---------------------------------------------------------------- reader
 
+// The reader thread: opens the disc for itself, then reads the queued tracks
+// in queue order.
 void ExtractionJob::readerMain() {
-    ensureCdioQuiet();
     ReaderState rs;
-    const QByteArray source = QFile::encodeName(m_settings.source);
-    rs.cdio = m_settings.image ? openCdioImage(m_settings.source) : cdio_open(source.constData(), DRIVER_DEVICE);
-    if (rs.cdio)
-        rs.drive = cdio_cddap_identify_cdio(rs.cdio, CDDA_MESSAGE_FORGETIT, nullptr);
-    if (rs.drive) {
-        cdio_cddap_verbose_set(rs.drive, CDDA_MESSAGE_FORGETIT, CDDA_MESSAGE_FORGETIT);
-        // An image holds little-endian PCM; guessing the byte order from the
-        // audio (what paranoia does for drives) can be fooled by noise.
-        if (m_settings.image)
-            rs.drive->bigendianp = 0;
-        if (cdio_cddap_open(rs.drive) != 0) {
-            cdio_cddap_close_no_free_cdio(rs.drive);
-            rs.drive = nullptr;
-        }
-    }
-    if (!rs.drive) {
-        failAllFrom(0, QStringLiteral("cannot read the disc in \"%1\"").arg(m_settings.source));
+    if (!openReader(rs)) {
+        failAllFrom(0, QStringLiteral("cannot read the disc in \"%1\"").arg(settings_.source));
         threadExit();
         return;
     }
-    // The disc must still be the one the tracks were queued from: a track
-    // whose start moved or whose end is past the disc's end now (an image
-    // that changed or was cut short, another disc) is not read.
-    {
-        const track_t tracks = cdio_cddap_tracks(rs.drive);
-        std::lock_guard lock(m_mutex);
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            const ExtractionItem& item = m_items[i];
-            const bool same = item.track >= 1 && item.track <= tracks &&
-                              cdio_cddap_track_audiop(rs.drive, static_cast<track_t>(item.track)) == 1 &&
-                              cdio_cddap_track_firstsector(rs.drive, static_cast<track_t>(item.track)) == item.first &&
-                              item.end - 1 <= cdio_cddap_track_lastsector(rs.drive, static_cast<track_t>(item.track));
-            if (!same) {
-                m_buffers[i].readFailed = true;
-                m_buffers[i].readError =
-                    QStringLiteral("track %1 of \"%2\" is no longer on the disc").arg(item.track).arg(m_settings.source);
-            }
-        }
-        m_dataCv.notify_all();
-    }
-    rs.retries = m_settings.image ? 3 : 20;
-    if (m_settings.jitterMode != 0) {
+    failTracksNoLongerOnDisc(rs);
+    rs.retries = settings_.image ? 3 : 20;
+    if (settings_.jitterMode != JitterCorrection::Never) {
         rs.paranoia = cdio_paranoia_init(rs.drive);
         if (rs.paranoia)
-            cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(m_settings.jitterMode));
+            cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(settings_.jitterMode));
     }
 
-    for (int i = 0; i < static_cast<int>(m_items.size()) && !m_cancel; ++i) {
+    for (int i = 0; i < static_cast<int>(items_.size()) && !cancel_; ++i) {
         {
-            std::lock_guard lock(m_mutex);
-            if (m_buffers[i].discard || m_buffers[i].readFailed)
+            std::lock_guard lock(mutex_);
+            if (buffers_[i].discard || buffers_[i].readFailed)
                 continue;
         }
         readTrack(i, rs);
     }
     {
-        std::lock_guard lock(m_mutex);
-        m_dataCv.notify_all();
+        std::lock_guard lock(mutex_);
+        dataCv_.notify_all();
     }
     threadExit();
 }
 
+// The disc through libcdio-paranoia's reader; false when it cannot be read.
+bool ExtractionJob::openReader(ReaderState& rs) {
+    rs.cdio = openDisc(settings_.source);
+    if (!rs.cdio)
+        return false;
+    rs.drive = cdio_cddap_identify_cdio(rs.cdio, CDDA_MESSAGE_FORGETIT, nullptr);
+    if (!rs.drive)
+        return false;
+    cdio_cddap_verbose_set(rs.drive, CDDA_MESSAGE_FORGETIT, CDDA_MESSAGE_FORGETIT);
+    // An image holds little-endian PCM; guessing the byte order from the
+    // audio (what paranoia does for drives) can be fooled by noise.
+    if (settings_.image)
+        rs.drive->bigendianp = 0;
+    if (cdio_cddap_open(rs.drive) != 0) {
+        cdio_cddap_close_no_free_cdio(rs.drive);
+        rs.drive = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// The disc must still be the one the tracks were queued from: a track whose
+// start moved or whose end is past the disc's end now (an image that changed
+// or was cut short, another disc) is not read.
+void ExtractionJob::failTracksNoLongerOnDisc(ReaderState& rs) {
+    const track_t tracks = cdio_cddap_tracks(rs.drive);
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const ExtractionItem& item = items_[i];
+        const auto track = static_cast<track_t>(item.track);
+        const bool same = item.track >= 1 && item.track <= tracks && cdio_cddap_track_audiop(rs.drive, track) == 1 &&
+                          cdio_cddap_track_firstsector(rs.drive, track) == item.first &&
+                          item.end - 1 <= cdio_cddap_track_lastsector(rs.drive, track);
+        if (!same) {
+            buffers_[i].readFailed = true;
+            buffers_[i].readError =
+                QStringLiteral("track %1 of \"%2\" is no longer on the disc").arg(item.track).arg(settings_.source);
+        }
+    }
+    dataCv_.notify_all();
+}
+
 bool ExtractionJob::pushChunk(int index, Chunk&& chunk) {
     const std::size_t bytes = chunk.pcm.size() * sizeof(int16_t);
-    std::unique_lock lock(m_mutex);
-    m_spaceCv.wait(lock, [&] {
-        return m_cancel || m_buffers[index].discard || m_buffered == 0 ||
-               m_buffered + bytes <= m_settings.bufferBytes;
+    std::unique_lock lock(mutex_);
+    spaceCv_.wait(lock, [&] {
+        return cancel_ || buffers_[index].discard || buffered_ == 0 ||
+               buffered_ + bytes <= settings_.bufferBytes;
     });
-    if (m_cancel || m_buffers[index].discard)
+    if (cancel_ || buffers_[index].discard)
         return false;
-    m_buffered += bytes;
-    m_buffers[index].chunks.push_back(std::move(chunk));
-    m_dataCv.notify_all();
+    buffered_ += bytes;
+    buffers_[index].chunks.push_back(std::move(chunk));
+    dataCv_.notify_all();
     return true;
 }
 
 bool ExtractionJob::readTrack(int index, ReaderState& rs) {
-    const ExtractionItem& item = m_items[index];
+    const ExtractionItem& item = items_[index];
     auto fail = [&](long sector) {
-        std::lock_guard lock(m_mutex);
-        m_buffers[index].readFailed = true;
-        m_buffers[index].readError =
-            QStringLiteral("read error at sector %1 of track %2 in \"%3\"").arg(sector).arg(item.track).arg(m_settings.source);
-        m_dataCv.notify_all();
+        std::lock_guard lock(mutex_);
+        buffers_[index].readFailed = true;
+        buffers_[index].readError =
+            QStringLiteral("read error at sector %1 of track %2 in \"%3\"").arg(sector).arg(item.track).arg(settings_.source);
+        dataCv_.notify_all();
         return false;
     };
 
@@ -253,7 +263,7 @@ bool ExtractionJob::readTrack(int index, ReaderState& rs) {
     long sector = item.first;
     int badRun = 0;
     while (sector < item.end) {
-        if (m_cancel)
+        if (cancel_)
             return false;
         const long count = std::min<long>(kChunkSectors, item.end - sector);
         Chunk chunk;
@@ -261,28 +271,28 @@ bool ExtractionJob::readTrack(int index, ReaderState& rs) {
         int16_t* out = chunk.pcm.data();
         long done = 0;
         while (done < count) {
-            if (m_cancel)
+            if (cancel_)
                 return false;
             if (!rs.paranoia) {
                 const long want = std::min<long>(kMaxDirectRead, count - done);
                 long got = -1;
-                for (int attempt = 0; attempt <= rs.retries && got <= 0 && !m_cancel; ++attempt)
+                for (int attempt = 0; attempt <= rs.retries && got <= 0 && !cancel_; ++attempt)
                     got = cdio_cddap_read(rs.drive, out + done * kSectorSamples, sector + done, want);
                 if (got <= 0)
                     return fail(sector + done);
                 done += std::min(got, want);
             } else {
                 bool abandoned = false;
-                int16_t* data = guardedParanoiaRead(rs.paranoia, rs.retries, m_settings.image ? kImageCallbackLimit : 0,
-                                                    &m_cancel, &abandoned);
+                int16_t* data = guardedParanoiaRead(rs.paranoia, rs.retries, settings_.image ? kImageCallbackLimit : 0,
+                                                    &cancel_, &abandoned);
                 if (abandoned) {
                     // Never read through that paranoia object again; the
                     // next track gets a fresh one.
                     cdio_paranoia_free(rs.paranoia);
                     rs.paranoia = cdio_paranoia_init(rs.drive);
                     if (rs.paranoia)
-                        cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(m_settings.jitterMode));
-                    if (m_cancel)
+                        cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(settings_.jitterMode));
+                    if (cancel_)
                         return false;
                     return fail(sector + done);
                 }
@@ -300,150 +310,173 @@ bool ExtractionJob::readTrack(int index, ReaderState& rs) {
         if (!pushChunk(index, std::move(chunk)))
             return false;
     }
-    std::lock_guard lock(m_mutex);
-    m_buffers[index].readDone = true;
-    m_dataCv.notify_all();
+    std::lock_guard lock(mutex_);
+    buffers_[index].readDone = true;
+    dataCv_.notify_all();
     return true;
 }
 
 // ---------------------------------------------------------------- encoders
 
+// Each encoder thread takes the next track in queue order and writes its
+// file, until no track is left or the job is cancelled.
 void ExtractionJob::encoderMain() {
-    using Clock = std::chrono::steady_clock;
-    for (;;) {
-        int index;
-        {
-            std::unique_lock lock(m_mutex);
-            if (m_cancel || m_nextToEncode >= static_cast<int>(m_items.size()))
-                break;
-            index = m_nextToEncode++;
-            // Two queued tracks with one output path are written one after the
-            // other, never at once.
-            m_pathCv.wait(lock, [&] {
-                return m_cancel || std::find(m_activePaths.begin(), m_activePaths.end(), m_items[index].path) ==
-                                       m_activePaths.end();
-            });
-            if (m_cancel)
-                break;
-            m_activePaths.push_back(m_items[index].path);
-        }
-        const ExtractionItem& item = m_items[index];
-        TrackBuffer& buffer = m_buffers[index];
-        struct PathRelease {
-            ExtractionJob* job;
-            const QString& path;
-            ~PathRelease() {
-                std::lock_guard lock(job->m_mutex);
-                job->m_activePaths.erase(std::find(job->m_activePaths.begin(), job->m_activePaths.end(), path));
-                job->m_pathCv.notify_all();
-            }
-        } pathRelease{this, item.path};
-
-        auto giveUp = [&](const QString& reason) {
-            {
-                std::lock_guard lock(m_mutex);
-                buffer.discard = true;
-                for (const Chunk& c : buffer.chunks)
-                    m_buffered -= c.pcm.size() * sizeof(int16_t);
-                buffer.chunks.clear();
-                m_spaceCv.notify_all();
-            }
-            m_listener->trackFailed(index, reason);
-        };
-
-        QString readFailure;
-        {
-            std::lock_guard lock(m_mutex);
-            if (buffer.readFailed && buffer.chunks.empty()) {
-                readFailure = buffer.readError;
-                buffer.discard = true;
-            }
-        }
-        if (!readFailure.isEmpty()) {
-            m_listener->trackFailed(index, readFailure);
-            continue;
-        }
-
-        std::unique_ptr<EncoderSession> session;
-        try {
-            std::lock_guard lock(m_openMutex);
-            session = m_settings.encoder->open(item.path, item.tags);
-            if (!session)
-                throw EncoderError(QStringLiteral("cannot create \"%1\"").arg(item.path).toStdString());
-        } catch (const std::exception& e) {
-            giveUp(QString::fromStdString(e.what()));
-            continue;
-        }
-
-        const long length = std::max(1L, item.end - item.first);
-        long lastPosted = item.first;
-        auto lastPostTime = Clock::now();
-        bool ok = true;
-        QString failure;
-        for (;;) {
-            Chunk chunk;
-            {
-                std::unique_lock lock(m_mutex);
-                m_dataCv.wait(lock, [&] {
-                    return m_cancel || !buffer.chunks.empty() || buffer.readDone || buffer.readFailed;
-                });
-                if (m_cancel) {
-                    ok = false;
-                    break;
-                }
-                if (buffer.chunks.empty()) {
-                    if (buffer.readFailed) {
-                        ok = false;
-                        failure = buffer.readError;
-                    }
-                    break;  // read done (or failed) and everything written
-                }
-                chunk = std::move(buffer.chunks.front());
-                buffer.chunks.pop_front();
-                m_buffered -= chunk.pcm.size() * sizeof(int16_t);
-                m_spaceCv.notify_all();
-            }
-            try {
-                session->write(chunk.pcm.data(), chunk.pcm.size() / 2);
-            } catch (const std::exception& e) {
-                ok = false;
-                failure = QString::fromStdString(e.what());
-                break;
-            }
-            // Progress about every 1% of the track, or 100 ms at the latest.
-            const auto now = Clock::now();
-            if (chunk.endSector < item.end &&
-                ((chunk.endSector - lastPosted) * 100 >= length || now - lastPostTime >= std::chrono::milliseconds(100))) {
-                m_listener->trackProgress(index, chunk.endSector);
-                lastPosted = chunk.endSector;
-                lastPostTime = now;
-            }
-        }
-
-        if (ok) {
-            try {
-                session->finish();
-            } catch (const std::exception& e) {
-                ok = false;
-                failure = QString::fromStdString(e.what());
-            }
-        }
-        if (ok) {
-            session.reset();
-            m_listener->trackProgress(index, item.end);
-            m_listener->trackDone(index);
-            continue;
-        }
-        session.reset();  // an unfinished session removes its partial file
-        if (m_cancel)
-            break;
-        if (QFileInfo::exists(item.path))
-            QFile::remove(item.path);  // a file that failed to finish is no good either
-        giveUp(failure);
-    }
+    for (int index = takeNextTrack(); index >= 0; index = takeNextTrack())
+        encodeTrack(index);
     {
-        std::lock_guard lock(m_mutex);
-        m_spaceCv.notify_all();
+        std::lock_guard lock(mutex_);
+        spaceCv_.notify_all();
     }
     threadExit();
+}
+
+// The next track to encode, once no other encoder writes to its path (two
+// queued tracks with one output path are written one after the other, never
+// at once); -1 when none is left or the job is cancelled.
+int ExtractionJob::takeNextTrack() {
+    std::unique_lock lock(mutex_);
+    if (cancel_ || nextToEncode_ >= static_cast<int>(items_.size()))
+        return -1;
+    const int index = nextToEncode_++;
+    pathCv_.wait(lock, [&] {
+        return cancel_ ||
+               std::find(activePaths_.begin(), activePaths_.end(), items_[index].path) == activePaths_.end();
+    });
+    if (cancel_)
+        return -1;
+    activePaths_.push_back(items_[index].path);
+    return index;
+}
+
+// Writes one track's file from its buffered PCM: a track that could not be
+// read is reported, a file that cannot be made or written is removed and
+// reported, a finished file is reported done.
+void ExtractionJob::encodeTrack(int index) {
+    const ExtractionItem& item = items_[index];
+    TrackBuffer& buffer = buffers_[index];
+    struct PathRelease {
+        ExtractionJob* job;
+        const QString& path;
+        ~PathRelease() {
+            std::lock_guard lock(job->mutex_);
+            job->activePaths_.erase(std::find(job->activePaths_.begin(), job->activePaths_.end(), path));
+            job->pathCv_.notify_all();
+        }
+    } pathRelease{this, item.path};
+
+    QString readFailure;
+    {
+        std::lock_guard lock(mutex_);
+        if (buffer.readFailed && buffer.chunks.empty()) {
+            readFailure = buffer.readError;
+            buffer.discard = true;
+        }
+    }
+    if (!readFailure.isEmpty()) {
+        listener_->trackFailed(index, readFailure);
+        return;
+    }
+
+    std::unique_ptr<EncoderSession> session = openSession(index);
+    if (!session)
+        return;
+    QString failure;
+    bool ok = copyChunks(index, *session, failure);
+    if (ok) {
+        try {
+            session->finish();
+        } catch (const std::exception& e) {
+            ok = false;
+            failure = QString::fromStdString(e.what());
+        }
+    }
+    session.reset();  // an unfinished session removes its partial file
+    if (ok) {
+        listener_->trackProgress(index, item.end);
+        listener_->trackDone(index);
+        return;
+    }
+    if (cancel_)
+        return;
+    if (QFileInfo::exists(item.path))
+        QFile::remove(item.path);  // a file that failed to finish is no good either
+    giveUp(index, failure);
+}
+
+// The track's encoder session; none (the track given up) when the file
+// cannot be made.
+std::unique_ptr<EncoderSession> ExtractionJob::openSession(int index) {
+    const ExtractionItem& item = items_[index];
+    try {
+        std::lock_guard lock(openMutex_);
+        std::unique_ptr<EncoderSession> session = settings_.encoder->open(item.path, item.tags);
+        if (!session)
+            throw EncoderError(QStringLiteral("cannot create \"%1\"").arg(item.path).toStdString());
+        return session;
+    } catch (const std::exception& e) {
+        giveUp(index, QString::fromStdString(e.what()));
+        return nullptr;
+    }
+}
+
+// Hands the track's chunks to the session as the reader delivers them,
+// reporting progress about every 1% of the track, or every 100 ms at the
+// latest. False on cancel, or with `failure` set when the track could not be
+// read or written.
+bool ExtractionJob::copyChunks(int index, EncoderSession& session, QString& failure) {
+    using Clock = std::chrono::steady_clock;
+    const ExtractionItem& item = items_[index];
+    TrackBuffer& buffer = buffers_[index];
+    const long length = std::max(1L, item.end - item.first);
+    long lastPosted = item.first;
+    auto lastPostTime = Clock::now();
+    for (;;) {
+        Chunk chunk;
+        {
+            std::unique_lock lock(mutex_);
+            dataCv_.wait(lock, [&] {
+                return cancel_ || !buffer.chunks.empty() || buffer.readDone || buffer.readFailed;
+            });
+            if (cancel_)
+                return false;
+            if (buffer.chunks.empty()) {
+                if (!buffer.readFailed)
+                    return true;  // everything read has been written
+                failure = buffer.readError;
+                return false;
+            }
+            chunk = std::move(buffer.chunks.front());
+            buffer.chunks.pop_front();
+            buffered_ -= chunk.pcm.size() * sizeof(int16_t);
+            spaceCv_.notify_all();
+        }
+        try {
+            session.write(chunk.pcm.data(), chunk.pcm.size() / 2);
+        } catch (const std::exception& e) {
+            failure = QString::fromStdString(e.what());
+            return false;
+        }
+        const auto now = Clock::now();
+        if (chunk.endSector < item.end &&
+            ((chunk.endSector - lastPosted) * 100 >= length || now - lastPostTime >= std::chrono::milliseconds(100))) {
+            listener_->trackProgress(index, chunk.endSector);
+            lastPosted = chunk.endSector;
+            lastPostTime = now;
+        }
+    }
+}
+
+// Drops what was read of the track, so the reader skips the rest, and
+// reports the track failed.
+void ExtractionJob::giveUp(int index, const QString& reason) {
+    {
+        std::lock_guard lock(mutex_);
+        TrackBuffer& buffer = buffers_[index];
+        buffer.discard = true;
+        for (const Chunk& c : buffer.chunks)
+            buffered_ -= c.pcm.size() * sizeof(int16_t);
+        buffer.chunks.clear();
+        spaceCv_.notify_all();
+    }
+    listener_->trackFailed(index, reason);
 }

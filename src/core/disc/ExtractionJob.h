@@ -1,4 +1,5 @@
 #pragma once
+#include "core/disc/ZARivizoX.h"
 #include "core/encode/EncoderObject.h"
 
 #include <QString>
@@ -32,7 +33,8 @@ public:
     struct Settings {
         QString source;               // image file or device path
         bool image = true;
-        int jitterMode = 0;           // 0 paranoia off, 1 overlap checking, 2 full paranoia
+        // Never: paranoia off; OnReadError: overlap checking; Always: full paranoia.
+        JitterCorrection jitterMode = JitterCorrection::Never;
         EncoderObject* encoder = nullptr;  // the encoder every track goes through (not owned)
         int encoderThreads = 2;
         std::size_t bufferBytes = 32u << 20;  // PCM read ahead, all tracks together
@@ -54,9 +56,9 @@ public:
 
     void start();
     void cancel();
-    bool cancelled() const { return m_cancel.load(); }
+    bool cancelled() const { return cancel_.load(); }
     void wait();  // joins the threads (after jobEnded they end at once)
-    const std::vector<ExtractionItem>& items() const { return m_items; }
+    const std::vector<ExtractionItem>& items() const { return items_; }
 
 private:
     struct Chunk {
@@ -72,27 +74,34 @@ private:
     };
 
     void readerMain();
+    bool openReader(struct ReaderState& rs);
+    void failTracksNoLongerOnDisc(struct ReaderState& rs);
     void encoderMain();
+    int takeNextTrack();
+    void encodeTrack(int index);
+    std::unique_ptr<EncoderSession> openSession(int index);
+    bool copyChunks(int index, EncoderSession& session, QString& failure);
+    void giveUp(int index, const QString& reason);
     bool readTrack(int index, struct ReaderState& rs);
     bool pushChunk(int index, Chunk&& chunk);  // false: stop reading this track
     void failAllFrom(int index, const QString& reason);
     void threadExit();
 
-    Settings m_settings;
-    std::vector<ExtractionItem> m_items;
-    Listener* m_listener;
+    Settings settings_;
+    std::vector<ExtractionItem> items_;
+    Listener* listener_;
 
-    std::mutex m_mutex;
-    std::condition_variable m_dataCv;   // encoders wait for data
-    std::condition_variable m_spaceCv;  // the reader waits for room
-    std::vector<TrackBuffer> m_buffers;
-    std::size_t m_buffered = 0;  // bytes in all buffers
-    int m_nextToEncode = 0;
-    std::condition_variable m_pathCv;  // an encoder waits for its output path
-    std::vector<QString> m_activePaths;
-    std::mutex m_openMutex;  // EncoderObject::open is called one at a time
+    std::mutex mutex_;
+    std::condition_variable dataCv_;   // encoders wait for data
+    std::condition_variable spaceCv_;  // the reader waits for room
+    std::vector<TrackBuffer> buffers_;
+    std::size_t buffered_ = 0;  // bytes in all buffers
+    int nextToEncode_ = 0;
+    std::condition_variable pathCv_;  // an encoder waits for its output path
+    std::vector<QString> activePaths_;
+    std::mutex openMutex_;  // EncoderObject::open is called one at a time
 
-    std::atomic<bool> m_cancel{false};
-    std::atomic<int> m_running{0};
-    std::vector<std::thread> m_threads;
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> running_{0};
+    std::vector<std::thread> threads_;
 };

@@ -1,18 +1,64 @@
 #include "core/disc/OpenDisc.h"
 
+#include "core/disc/ImageSheet.h"
 #include "core/disc/NrgCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 #include <mutex>
 
 namespace {
+
 void discard(cdio_log_level_t, const char[]) {}
+
+driver_id_t imageDriver(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("cue"))
+        return DRIVER_BINCUE;
+    if (suffix == QLatin1String("toc"))
+        return DRIVER_CDRDAO;
+    if (suffix == QLatin1String("nrg"))
+        return DRIVER_NRG;
+    return DRIVER_UNKNOWN;
+}
+
+CdIo_t* openWithDriver(const QString& path, driver_id_t driver) {
+    const QByteArray name = QFile::encodeName(path);
+    return cdio_open(name.constData(), driver);
+}
+
+// The .toc's text with every relative file name replaced by its absolute
+// path; the text unchanged when no name needs it.
+QString tocWithAbsoluteNames(const ImageSheet& sheet) {
+    QString text = sheet.text;
+    // From the last name back, so the positions of the earlier ones hold.
+    for (auto reference = sheet.references.crbegin(); reference != sheet.references.crend(); ++reference) {
+        if (QDir::isAbsolutePath(reference->name) || reference->name.contains(QLatin1Char('\\')) ||
+            reference->path.contains(QLatin1Char('"')) || reference->path.contains(QLatin1Char('\\')))
+            continue;
+        text.replace(reference->at, reference->name.size(), reference->path);
+    }
+    return text;
+}
+
+CdIo_t* openTocImage(const QString& path) {
+    const ImageSheet sheet = readImageSheet(path);
+    if (!sheet.read)
+        return nullptr;
+    const QString text = tocWithAbsoluteNames(sheet);
+    if (text == sheet.text)
+        return openWithDriver(path, DRIVER_CDRDAO);
+    QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("sonvale-XXXXXX.toc")));
+    if (!copy.open() || copy.write(text.toLocal8Bit()) < 0 || !copy.flush())
+        return nullptr;
+    // libcdio reads the whole .toc while opening it: the copy may go after.
+    return openWithDriver(copy.fileName(), DRIVER_CDRDAO);
+}
+
 }  // namespace
 
 void ensureCdioQuiet() {
@@ -23,58 +69,18 @@ void ensureCdioQuiet() {
     });
 }
 
-bool cdioImageDriver(const QString& path, int* driver) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    driver_id_t id = DRIVER_UNKNOWN;
-    if (suffix == QLatin1String("cue"))
-        id = DRIVER_BINCUE;
-    else if (suffix == QLatin1String("toc"))
-        id = DRIVER_CDRDAO;
-    else if (suffix == QLatin1String("nrg"))
-        id = DRIVER_NRG;
-    if (driver)
-        *driver = id;
-    return id != DRIVER_UNKNOWN;
-}
+bool isDiscImage(const QString& path) { return imageDriver(path) != DRIVER_UNKNOWN; }
 
-CdIo_t* openCdioImage(const QString& path) {
+CdIo_t* openDisc(const QString& source) {
     ensureCdioQuiet();
-    int driver = DRIVER_UNKNOWN;
-    cdioImageDriver(path, &driver);
-    if (driver == DRIVER_NRG && !nrgStructureIsSound(path))
-        return nullptr;
-    if (driver == DRIVER_CDRDAO) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > (1 << 20))
-            return nullptr;
-        QString text = QString::fromLocal8Bit(file.readAll());
-        const QDir dir = QFileInfo(path).absoluteDir();
-        static const QRegularExpression name(QStringLiteral("\\b(FILE|AUDIOFILE|DATAFILE)(\\s+)\"([^\"\\\\]+)\""));
-        bool changed = false;
-        QString out;
-        qsizetype last = 0;
-        for (auto it = name.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            const QString file = m.captured(3);
-            if (QDir::isAbsolutePath(file))
-                continue;
-            const QString full = dir.absoluteFilePath(file);
-            if (full.contains(QLatin1Char('"')) || full.contains(QLatin1Char('\\')))
-                continue;
-            out += text.mid(last, m.capturedStart() - last);
-            out += m.captured(1) + m.captured(2) + QLatin1Char('"') + full + QLatin1Char('"');
-            last = m.capturedEnd();
-            changed = true;
-        }
-        if (changed) {
-            out += text.mid(last);
-            QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("sonvale-XXXXXX.toc")));
-            if (!copy.open() || copy.write(out.toLocal8Bit()) < 0 || !copy.flush())
-                return nullptr;
-            const QByteArray copyName = QFile::encodeName(copy.fileName());
-            return cdio_open(copyName.constData(), DRIVER_CDRDAO);
-        }
+    switch (const driver_id_t driver = imageDriver(source)) {
+    case DRIVER_UNKNOWN:
+        return openWithDriver(source, DRIVER_DEVICE);
+    case DRIVER_NRG:
+        return nrgStructureIsSound(source) ? openWithDriver(source, driver) : nullptr;
+    case DRIVER_CDRDAO:
+        return openTocImage(source);
+    default:
+        return openWithDriver(source, driver);
     }
-    const QByteArray name = QFile::encodeName(path);
-    return cdio_open(name.constData(), static_cast<driver_id_t>(driver));
 }

@@ -1,5 +1,4 @@
 #pragma once
-
 #include <QString>
 
 typedef struct _CdIo CdIo_t;
@@ -9,12 +8,15 @@ typedef struct _CdIo CdIo_t;
 // program reports failures its own way).
 void ensureCdioQuiet();
 
-// The libcdio driver for a disc image file by its extension (case-insensitive):
-// .cue BIN/CUE, .toc cdrdao, .nrg Nero; anything else: none (false).
-bool cdioImageDriver(const QString& path, int* driver);
+// True for a disc image file by its extension (case-insensitive): .cue
+// (BIN/CUE), .toc (cdrdao), .nrg (Nero).
+bool isDiscImage(const QString& path);
 
-// Opens a disc image with libcdio (nullptr when it cannot). libcdio's cdrdao
+// The one way the program opens a disc with libcdio, for the drive list,
+// the table of contents, extraction and playback alike: a disc image (see
+// isDiscImage) or else a drive's device. nullptr when it cannot be opened.
+// A Nero image whose chunk table is not sound is not opened. libcdio's cdrdao
 // driver looks for the files a .toc names relative to the current folder,
 // not the .toc's own folder, so a .toc with relative names is opened through
 // a temporary copy that names them by absolute path.
-CdIo_t* openCdioImage(const QString& path);
+CdIo_t* openDisc(const QString& source);

@@ -6,6 +6,15 @@
 class EncoderObject;
 struct TrackTags;
 
+// What DriveState reports. Other values mean the engine knows no state.
+enum class DriveStatus : int { Playing = 0, Paused = 1, NoDisc = 2, DiscIdle = 4 };
+
+// The codes of the ExtractionStatus event.
+enum class ExtractionStatusCode : int { Progress = 7, Cancelled = 14 };
+
+// How extraction corrects jitter (read errors and drift of the drive).
+enum class JitterCorrection : int { Never = 0, OnReadError = 1, Always = 2 };
+
 // The CD engine: drives, table of contents, playback and the extraction queue.
 // Drives are numbered from 0, tracks from 1. Positions are CD frames
 // (75 per second), absolute on the disc.
@@ -25,8 +34,7 @@ public:
     virtual QString DriveInfoC(int drive) = 0;  // model (an image: its file name)
     virtual bool SelectDrive(int drive) = 0;
     virtual bool DiscReady() = 0;
-    // 0 playing, 1 paused, 2 no disc, 4 disc idle; other values: no state.
-    virtual int DriveState() = 0;
+    virtual DriveStatus DriveState() = 0;
     virtual int MaxSpeed() = 0;
     virtual void SetSpeed(int factor) = 0;  // 0: automatic
     virtual void Eject() = 0;
@@ -54,8 +62,8 @@ public:
     virtual void AttachEncoder(EncoderObject* encoder) = 0;  // not owned
     virtual void setEncodeEnabled(bool on) = 0;              // false: WAVE files
     virtual bool EncodeEnabled() const = 0;
-    virtual void setJitterMode(int mode) = 0;  // 0 never, 1 on read errors, 2 always
-    virtual int JitterMode() const = 0;
+    virtual void setJitterMode(JitterCorrection mode) = 0;
+    virtual JitterCorrection JitterMode() const = 0;
     virtual void ClearQueue() = 0;
     virtual bool QueueTrack(int track, const QString& path, int tag) = 0;
     virtual bool QueueTrack(int track, const QString& path, int tag, const TrackTags& tags) = 0;
@@ -65,8 +73,7 @@ public:
 signals:
     void ExtractionStarted();
     void TrackStarted(const QString& text, long start, long end, int tag);
-    // code 7: progress at position; code 14: cancelled.
-    void ExtractionStatus(int code, long position);
+    void ExtractionStatus(ExtractionStatusCode code, long position);
     void TrackFinished();
     void ExtractionFinished();
     // A track whose file could not be created or written: reported once, the

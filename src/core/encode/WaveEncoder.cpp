@@ -7,47 +7,47 @@ namespace {
 
 class WaveSession : public EncoderSession {
 public:
-    WaveSession(const QString& path, SNDFILE* file) : m_path(path), m_file(file) {}
+    WaveSession(const QString& path, SNDFILE* file) : path_(path), file_(file) {}
 
     ~WaveSession() override {
-        if (m_file)
-            sf_close(m_file);
-        if (!m_finished)
-            QFile::remove(m_path);
+        if (file_)
+            sf_close(file_);
+        if (!finished_)
+            QFile::remove(path_);
     }
 
     void write(const int16_t* interleavedStereo, std::size_t frames) override {
-        if (!m_file || m_finished)
-            throw EncoderError(QStringLiteral("cannot write \"%1\": the file is closed").arg(m_path).toStdString());
+        if (!file_ || finished_)
+            throw EncoderError(QStringLiteral("cannot write \"%1\": the file is closed").arg(path_).toStdString());
         std::size_t done = 0;
         while (done < frames) {
             const sf_count_t n =
-                sf_writef_short(m_file, interleavedStereo + 2 * done, static_cast<sf_count_t>(frames - done));
+                sf_writef_short(file_, interleavedStereo + 2 * done, static_cast<sf_count_t>(frames - done));
             if (n <= 0)
                 throw EncoderError(QStringLiteral("cannot write \"%1\": %2")
-                                       .arg(m_path, QString::fromLocal8Bit(sf_strerror(m_file)))
+                                       .arg(path_, QString::fromLocal8Bit(sf_strerror(file_)))
                                        .toStdString());
             done += static_cast<std::size_t>(n);
         }
     }
 
     void finish() override {
-        if (!m_file || m_finished)
+        if (!file_ || finished_)
             return;
-        sf_write_sync(m_file);
-        const int err = sf_error(m_file);
-        const QString reason = QString::fromLocal8Bit(sf_strerror(m_file));
-        const int closeErr = sf_close(m_file);
-        m_file = nullptr;
+        sf_write_sync(file_);
+        const int err = sf_error(file_);
+        const QString reason = QString::fromLocal8Bit(sf_strerror(file_));
+        const int closeErr = sf_close(file_);
+        file_ = nullptr;
         if (err != SF_ERR_NO_ERROR || closeErr != 0)
-            throw EncoderError(QStringLiteral("cannot write \"%1\": %2").arg(m_path, reason).toStdString());
-        m_finished = true;
+            throw EncoderError(QStringLiteral("cannot write \"%1\": %2").arg(path_, reason).toStdString());
+        finished_ = true;
     }
 
 private:
-    QString m_path;
-    SNDFILE* m_file;
-    bool m_finished = false;
+    QString path_;
+    SNDFILE* file_;
+    bool finished_ = false;
 };
 
 }  // namespace

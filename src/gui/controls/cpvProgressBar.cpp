@@ -17,28 +17,28 @@ QColor DefaultFontColor() { return QApplication::palette().color(QPalette::Butto
 }  // namespace
 
 cpvProgressBar::cpvProgressBar(QWidget* parent)
-    : QWidget(parent), m_fontColor(DefaultFontColor()) {}
+    : QWidget(parent), fontColor_(DefaultFontColor()) {}
 
 void cpvProgressBar::setValue(int value) {
-    if (value < m_min || value > m_max)
+    if (value < min_ || value > max_)
         throw InvalidPropertyValue();
-    m_value = value;
+    value_ = value;
     Refresh();
     emit PropertyChanged(QStringLiteral("Value"));
-    if (value == m_lastValue)
+    if (value == lastValue_)
         return;
-    m_lastValue = value;
+    lastValue_ = value;
     emit Change();
-    if (value == m_max)
+    if (value == max_)
         emit MaxReached();
-    if (value == m_min)
+    if (value == min_)
         emit MinReached();
 }
 
 void cpvProgressBar::setMin(int min) {
-    if (min >= m_max)
+    if (min >= max_)
         throw InvalidPropertyValue();
-    m_min = min;
+    min_ = min;
     setValue(min);
     emit PropertyChanged(QStringLiteral("Min"));
 }
@@ -46,44 +46,44 @@ void cpvProgressBar::setMin(int min) {
 // The value is left alone, so it may lie above the new maximum; the bar is
 // then drawn over its full length.
 void cpvProgressBar::setMax(int max) {
-    if (max <= m_min)
+    if (max <= min_)
         throw InvalidPropertyValue();
-    m_max = max;
+    max_ = max;
     Refresh();
     emit PropertyChanged(QStringLiteral("Max"));
 }
 
 void cpvProgressBar::setCaptionFormat(int format) {
-    m_captionFormat = format;
+    captionFormat_ = format;
     Refresh();
     emit PropertyChanged(QStringLiteral("CaptionFormat"));
 }
 
 void cpvProgressBar::setCaptionCustom(const QString& caption) {
-    m_captionCustom = caption;
+    captionCustom_ = caption;
     Refresh();
     emit PropertyChanged(QStringLiteral("CaptionCustom"));
 }
 
 void cpvProgressBar::setFontColor(const QColor& color) {
-    m_fontColor = color;
+    fontColor_ = color;
     Refresh();
     emit PropertyChanged(QStringLiteral("FontColor"));
 }
 
 void cpvProgressBar::setOrientation(int orientation) {
-    m_orientation = orientation;
+    orientation_ = orientation;
     emit PropertyChanged(QStringLiteral("Orientation"));
 }
 
 void cpvProgressBar::setBarPicture(const QPixmap& picture) {
-    m_barPicture = picture;
+    barPicture_ = picture;
     fitToBackground();
     emit PropertyChanged(QStringLiteral("BarPicture"));
 }
 
 void cpvProgressBar::setBarPictureBack(const QPixmap& picture) {
-    m_barPictureBack = picture;
+    barPictureBack_ = picture;
     fitToBackground();
     emit PropertyChanged(QStringLiteral("BarPictureBack"));
 }
@@ -91,13 +91,13 @@ void cpvProgressBar::setBarPictureBack(const QPixmap& picture) {
 void cpvProgressBar::setMousePointer(int pointer) {
     if (!ProgressBarRules::IsMousePointer(pointer))
         throw InvalidPropertyValue();
-    m_mousePointer = pointer;
+    mousePointer_ = pointer;
     applyMousePointer();
     emit PropertyChanged(QStringLiteral("MousePointer"));
 }
 
 void cpvProgressBar::setMouseIcon(const QPixmap& icon) {
-    m_mouseIcon = icon;
+    mouseIcon_ = icon;
     applyMousePointer();
     emit PropertyChanged(QStringLiteral("MouseIcon"));
 }
@@ -107,30 +107,30 @@ void cpvProgressBar::Refresh() { update(); }
 // A background picture gives the control its size; the picture stays the
 // background until another one is set.
 void cpvProgressBar::fitToBackground() {
-    if (!m_barPictureBack.isNull())
-        m_background = m_barPictureBack;
-    if (!m_background.isNull())
-        setFixedSize(m_background.deviceIndependentSize().toSize());
+    if (!barPictureBack_.isNull())
+        background_ = barPictureBack_;
+    if (!background_.isNull())
+        setFixedSize(background_.deviceIndependentSize().toSize());
     Refresh();
 }
 
 void cpvProgressBar::applyMousePointer() {
-    if (m_mousePointer == 0 || (m_mousePointer == 99 && m_mouseIcon.isNull()))
+    if (mousePointer_ == 0 || (mousePointer_ == 99 && mouseIcon_.isNull()))
         unsetCursor();
-    else if (m_mousePointer == 99)
-        setCursor(QCursor(m_mouseIcon));
+    else if (mousePointer_ == 99)
+        setCursor(QCursor(mouseIcon_));
     else
-        setCursor(ProgressBarRules::CursorShapeOf(m_mousePointer));
+        setCursor(ProgressBarRules::CursorShapeOf(mousePointer_));
 }
 
 // --- drawing -----------------------------------------------------------------
 
 void cpvProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (m_background.isNull())
+    if (background_.isNull())
         painter.fillRect(rect(), palette().window());
     else
-        painter.drawPixmap(0, 0, m_background);
+        painter.drawPixmap(0, 0, background_);
 
     drawBar(painter);
     drawCaption(painter);
@@ -138,26 +138,26 @@ void cpvProgressBar::paintEvent(QPaintEvent*) {
 
 void cpvProgressBar::drawBar(QPainter& painter) const {
     const QRect filled =
-        ProgressBarRules::FilledRect(m_orientation, size(), m_value, m_min, range());
+        ProgressBarRules::FilledRect(orientation_, size(), value_, min_, range());
     // An empty source rectangle would make QPainter copy the whole picture.
     if (filled.isEmpty())
         return;
-    if (m_barPicture.isNull())
+    if (barPicture_.isNull())
         painter.fillRect(filled, palette().highlight());
     else
-        painter.drawPixmap(filled.topLeft(), m_barPicture, filled);
+        painter.drawPixmap(filled.topLeft(), barPicture_, filled);
 }
 
 void cpvProgressBar::drawCaption(QPainter& painter) const {
-    const QString caption = ProgressBarRules::Caption(m_captionFormat, m_value, m_min, range(),
-                                                      m_captionCustom);
+    const QString caption = ProgressBarRules::Caption(captionFormat_, value_, min_, range(),
+                                                      captionCustom_);
     if (caption.isEmpty())
         return;
     const QFontMetrics metrics(font());
     const int x = (width() - metrics.horizontalAdvance(caption)) / 2;
     const int y = (height() - metrics.height()) / 2;
     painter.setFont(font());
-    painter.setPen(m_fontColor);
+    painter.setPen(fontColor_);
     painter.drawText(x, y + metrics.ascent(), caption);
 }
 
@@ -172,49 +172,49 @@ void cpvProgressBar::changeEvent(QEvent* event) {
 // --- mouse -------------------------------------------------------------------
 
 int cpvProgressBar::valueAt(QPoint point) const {
-    return ProgressBarRules::ValueAt(m_orientation, size(), point, m_min, m_max);
+    return ProgressBarRules::ValueAt(orientation_, size(), point, min_, max_);
 }
 
 void cpvProgressBar::pressAt(const MouseDown& down) {
     if (!rect().contains(down.position))
         return;
-    m_lastMouseDown = down;
+    lastMouseDown_ = down;
     if (down.button == Qt::LeftButton) {
-        m_dragging = true;
+        dragging_ = true;
         dragTo(down.position);
     } else if (down.button == Qt::RightButton) {
         const int target = valueAt(down.position);
-        if (target > m_value)
-            setValue(m_value + 1);
-        else if (target < m_value)
+        if (target > value_)
+            setValue(value_ + 1);
+        else if (target < value_)
             // A value left above a lowered maximum steps down to the maximum.
-            setValue(std::min(m_value - 1, m_max));
+            setValue(std::min(value_ - 1, max_));
     }
 }
 
 void cpvProgressBar::dragTo(QPoint point) {
     const QPoint inside(std::clamp(point.x(), 0, width()), std::clamp(point.y(), 0, height()));
-    if (m_dragging)
+    if (dragging_)
         setValue(valueAt(inside));
 }
 
 void cpvProgressBar::mousePressEvent(QMouseEvent* event) {
-    m_clickArmed = true;
+    clickArmed_ = true;
     pressAt({event->button(), event->modifiers(), event->position().toPoint()});
 }
 
 void cpvProgressBar::mouseMoveEvent(QMouseEvent* event) { dragTo(event->position().toPoint()); }
 
 void cpvProgressBar::mouseReleaseEvent(QMouseEvent* event) {
-    m_dragging = false;
-    const bool clicked = m_clickArmed && rect().contains(event->position().toPoint());
-    m_clickArmed = false;
+    dragging_ = false;
+    const bool clicked = clickArmed_ && rect().contains(event->position().toPoint());
+    clickArmed_ = false;
     if (clicked)
         emit Click();
 }
 
 // The second press of a double-click repeats the first one.
-void cpvProgressBar::mouseDoubleClickEvent(QMouseEvent*) { pressAt(m_lastMouseDown); }
+void cpvProgressBar::mouseDoubleClickEvent(QMouseEvent*) { pressAt(lastMouseDown_); }
 
 // --- property bag ------------------------------------------------------------
 
@@ -228,23 +228,23 @@ QVariantMap cpvProgressBar::WriteProperties() const {
         if (!picture.isNull())
             bag.insert(QLatin1String(name), picture);
     };
-    storePicture("BarPicture", m_barPicture);
-    storePicture("BarPictureBack", m_barPictureBack);
-    if (!m_captionCustom.isEmpty())
-        bag.insert(QStringLiteral("CaptionCustom"), m_captionCustom);
-    storeInt("CaptionFormat", m_captionFormat, 0);
+    storePicture("BarPicture", barPicture_);
+    storePicture("BarPictureBack", barPictureBack_);
+    if (!captionCustom_.isEmpty())
+        bag.insert(QStringLiteral("CaptionCustom"), captionCustom_);
+    storeInt("CaptionFormat", captionFormat_, 0);
     if (!isEnabledTo(parentWidget()))
         bag.insert(QStringLiteral("Enabled"), false);
     if (testAttribute(Qt::WA_SetFont))
         bag.insert(QStringLiteral("Font"), font());
-    if (m_fontColor != DefaultFontColor())
-        bag.insert(QStringLiteral("FontColor"), m_fontColor);
-    storeInt("Max", m_max, DefaultMax);
-    storeInt("Min", m_min, DefaultMin);
-    storePicture("MouseIcon", m_mouseIcon);
-    storeInt("Orientation", m_orientation, 0);
-    storeInt("Value", m_value, 0);
-    storeInt("MousePointer", m_mousePointer, 0);
+    if (fontColor_ != DefaultFontColor())
+        bag.insert(QStringLiteral("FontColor"), fontColor_);
+    storeInt("Max", max_, DefaultMax);
+    storeInt("Min", min_, DefaultMin);
+    storePicture("MouseIcon", mouseIcon_);
+    storeInt("Orientation", orientation_, 0);
+    storeInt("Value", value_, 0);
+    storeInt("MousePointer", mousePointer_, 0);
     return bag;
 }
 
@@ -252,28 +252,28 @@ QVariantMap cpvProgressBar::WriteProperties() const {
 // below the minimum is raised to it, so that the control never divides by a
 // range that is not positive.
 void cpvProgressBar::ReadProperties(const QVariantMap& bag) {
-    m_min = bag.value(QStringLiteral("Min"), DefaultMin).toInt();
-    m_max = bag.value(QStringLiteral("Max"), DefaultMax).toInt();
-    if (m_min >= m_max) {
-        m_min = DefaultMin;
-        m_max = DefaultMax;
+    min_ = bag.value(QStringLiteral("Min"), DefaultMin).toInt();
+    max_ = bag.value(QStringLiteral("Max"), DefaultMax).toInt();
+    if (min_ >= max_) {
+        min_ = DefaultMin;
+        max_ = DefaultMax;
     }
-    m_value = std::max(bag.value(QStringLiteral("Value"), 0).toInt(), m_min);
-    m_lastValue = m_min;
+    value_ = std::max(bag.value(QStringLiteral("Value"), 0).toInt(), min_);
+    lastValue_ = min_;
 
-    m_captionFormat = bag.value(QStringLiteral("CaptionFormat"), 0).toInt();
-    m_captionCustom = bag.value(QStringLiteral("CaptionCustom")).toString();
-    m_fontColor = bag.value(QStringLiteral("FontColor"), DefaultFontColor()).value<QColor>();
+    captionFormat_ = bag.value(QStringLiteral("CaptionFormat"), 0).toInt();
+    captionCustom_ = bag.value(QStringLiteral("CaptionCustom")).toString();
+    fontColor_ = bag.value(QStringLiteral("FontColor"), DefaultFontColor()).value<QColor>();
     setFont(bag.value(QStringLiteral("Font"), QFont()).value<QFont>());
-    m_orientation = bag.value(QStringLiteral("Orientation"), 0).toInt();
+    orientation_ = bag.value(QStringLiteral("Orientation"), 0).toInt();
     setEnabled(bag.value(QStringLiteral("Enabled"), true).toBool());
 
     const int pointer = bag.value(QStringLiteral("MousePointer"), 0).toInt();
-    m_mousePointer = ProgressBarRules::IsMousePointer(pointer) ? pointer : 0;
-    m_mouseIcon = bag.value(QStringLiteral("MouseIcon")).value<QPixmap>();
+    mousePointer_ = ProgressBarRules::IsMousePointer(pointer) ? pointer : 0;
+    mouseIcon_ = bag.value(QStringLiteral("MouseIcon")).value<QPixmap>();
     applyMousePointer();
 
-    m_barPicture = bag.value(QStringLiteral("BarPicture")).value<QPixmap>();
-    m_barPictureBack = bag.value(QStringLiteral("BarPictureBack")).value<QPixmap>();
+    barPicture_ = bag.value(QStringLiteral("BarPicture")).value<QPixmap>();
+    barPictureBack_ = bag.value(QStringLiteral("BarPictureBack")).value<QPixmap>();
     fitToBackground();
 }

@@ -24,36 +24,36 @@ public:
 
     explicit cpvProgressBar(QWidget* parent = nullptr);
 
-    int Value() const { return m_value; }
+    int Value() const { return value_; }
     void setValue(int value);
-    int Min() const { return m_min; }
+    int Min() const { return min_; }
     void setMin(int min);
-    int Max() const { return m_max; }
+    int Max() const { return max_; }
     void setMax(int max);
 
-    int CaptionFormat() const { return m_captionFormat; }
+    int CaptionFormat() const { return captionFormat_; }
     void setCaptionFormat(int format);
-    QString CaptionCustom() const { return m_captionCustom; }
+    QString CaptionCustom() const { return captionCustom_; }
     void setCaptionCustom(const QString& caption);
-    QColor FontColor() const { return m_fontColor; }
+    QColor FontColor() const { return fontColor_; }
     void setFontColor(const QColor& color);
 
     // 0 horizontal (fills from the left), 1 vertical (fills from the bottom).
     // Takes effect at the next Refresh.
-    int Orientation() const { return m_orientation; }
+    int Orientation() const { return orientation_; }
     void setOrientation(int orientation);
 
-    QPixmap BarPicture() const { return m_barPicture; }
+    QPixmap BarPicture() const { return barPicture_; }
     void setBarPicture(const QPixmap& picture);
     // When set, the control takes the picture's size and wears it as its
     // background.
-    QPixmap BarPictureBack() const { return m_barPictureBack; }
+    QPixmap BarPictureBack() const { return barPictureBack_; }
     void setBarPictureBack(const QPixmap& picture);
 
     // 0 default, 1..15 the standard shapes, 99 the MouseIcon.
-    int MousePointer() const { return m_mousePointer; }
+    int MousePointer() const { return mousePointer_; }
     void setMousePointer(int pointer);
-    QPixmap MouseIcon() const { return m_mouseIcon; }
+    QPixmap MouseIcon() const { return mouseIcon_; }
     void setMouseIcon(const QPixmap& icon);
 
     // Redraws the control.
@@ -87,7 +87,7 @@ private:
         QPoint position;
     };
 
-    qint64 range() const { return qint64(m_max) - qint64(m_min); }
+    qint64 range() const { return qint64(max_) - qint64(min_); }
     int valueAt(QPoint point) const;
     void pressAt(const MouseDown& down);
     void dragTo(QPoint point);
@@ -96,21 +96,21 @@ private:
     void drawBar(QPainter& painter) const;
     void drawCaption(QPainter& painter) const;
 
-    int m_value = 0;
-    int m_min = DefaultMin;
-    int m_max = DefaultMax;
-    int m_lastValue = 0;
-    int m_captionFormat = 0;
-    QString m_captionCustom;
-    QColor m_fontColor;
-    int m_orientation = 0;
-    QPixmap m_barPicture;
-    QPixmap m_barPictureBack;
-    QPixmap m_background;  // the picture the control is drawn on
-    int m_mousePointer = 0;
-    QPixmap m_mouseIcon;
+    int value_ = 0;
+    int min_ = DefaultMin;
+    int max_ = DefaultMax;
+    int lastValue_ = 0;
+    int captionFormat_ = 0;
+    QString captionCustom_;
+    QColor fontColor_;
+    int orientation_ = 0;
+    QPixmap barPicture_;
+    QPixmap barPictureBack_;
+    QPixmap background_;  // the picture the control is drawn on
+    int mousePointer_ = 0;
+    QPixmap mouseIcon_;
 
-    bool m_dragging = false;
-    bool m_clickArmed = false;  // a single press waits for its release
-    MouseDown m_lastMouseDown;
+    bool dragging_ = false;
+    bool clickArmed_ = false;  // a single press waits for its release
+    MouseDown lastMouseDown_;
 };

@@ -1,19 +1,20 @@
-// The main window's track list: drive selection, the drive status poll, the
-// track titles and their per-disc cache file, and the title commands.
-#include "gui/controls/SkipOnFailure.h"
-#include "gui/main/frmMain.h"
+#include "gui/disc/TrackListPanel.h"
+
 #include "core/disc/SpeedList.h"
 #include "core/disc/TitleCache.h"
 #include "core/disc/TrackTitles.h"
 #include "core/disc/ZARivizoX.h"
+#include "gui/controls/SkipOnFailure.h"
+#include "gui/main/StatusPanels.h"
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QMenu>
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <iterator>
 
 namespace {
 
@@ -28,14 +29,31 @@ constexpr int kRowsWithoutScrollBar = 10;
 constexpr int kTrackListHeight = 240;
 constexpr int kPollMilliseconds = 300;
 
-const QString kAudio = QStringLiteral("Audio");
-
 bool usableDiscId(const QString& id) { return !id.isEmpty() && id != QStringLiteral("2000001"); }
 
 }  // namespace
 
-void frmMain::buildTrackList(QWidget* parent) {
-    lvwTracks = new QTreeWidget(parent);
+TrackListPanel::TrackListPanel(ZARivizoX& engine, StatusPanels& status, QWidget* parent)
+    : QWidget(parent), engine_(engine), status_(status) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QHBoxLayout;
+    cboDevices = new QComboBox(this);
+    cboSpeeds = new QComboBox(this);
+    strip->addWidget(cboDevices, 1);
+    strip->addWidget(cboSpeeds);
+    layout->addLayout(strip);
+    buildTrackList();
+    layout->addWidget(lvwTracks);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kPollMilliseconds);
+    connectHandlers();
+    Timer1->start();
+}
+
+void TrackListPanel::buildTrackList() {
+    lvwTracks = new QTreeWidget(this);
     lvwTracks->setRootIsDecorated(false);
     lvwTracks->setHeaderLabels(kTrackColumns);
     lvwTracks->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,30 +64,63 @@ void frmMain::buildTrackList(QWidget* parent) {
         if (column != TitleColumn)
             lvwTracks->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     }
-    connect(lvwTracks, &QWidget::customContextMenuRequested, this, &frmMain::on_lvwTracks_contextMenu);
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(kPollMilliseconds);
-    connect(Timer1, &QTimer::timeout, this, &frmMain::on_Timer1_timer);
-    Timer1->start();
 }
 
-int frmMain::twipsToPixels(int twips) const { return twips * logicalDpiX() / 1440; }
+// Choosing an entry from code runs the same handler as the user's choice.
+void TrackListPanel::connectHandlers() {
+    connect(cboDevices, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            on_cboDevices_currentIndexChanged(index);
+    });
+    connect(cboSpeeds, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            on_cboSpeeds_currentIndexChanged(index);
+    });
+    connect(Timer1, &QTimer::timeout, this, &TrackListPanel::on_Timer1_timeout);
+    connect(lvwTracks, &QWidget::customContextMenuRequested, this,
+            &TrackListPanel::on_lvwTracks_customContextMenuRequested);
+    connect(lvwTracks, &QTreeWidget::itemChanged, this, &TrackListPanel::on_lvwTracks_itemChanged);
+    connect(lvwTracks, &QTreeWidget::itemDoubleClicked, this, &TrackListPanel::on_lvwTracks_itemDoubleClicked);
+    connect(&tracks_, &DiscTracks::reset, this, &TrackListPanel::on_tracks_reset);
+    connect(&tracks_, &DiscTracks::titleChanged, this, &TrackListPanel::on_tracks_titleChanged);
+    connect(&tracks_, &DiscTracks::tickChanged, this, &TrackListPanel::on_tracks_tickChanged);
+}
+
+int TrackListPanel::twipsToPixels(int twips) const { return twips * logicalDpiX() / 1440; }
+
+void TrackListPanel::FillDriveList() {
+    {
+        const QSignalBlocker quiet(cboDevices);
+        cboDevices->clear();
+        for (int drive = 0; drive < engine_.DriveCount(); ++drive) {
+            cboDevices->addItem(engine_.DriveInfoA(drive) + QStringLiteral(": ") + engine_.DriveInfoB(drive) +
+                                QStringLiteral(" ") + engine_.DriveInfoC(drive));
+        }
+        cboDevices->setCurrentIndex(-1);
+    }
+    if (cboDevices->count() > 0)
+        cboDevices->setCurrentIndex(0);
+}
+
+void TrackListPanel::setDriveChoiceEnabled(bool enabled) {
+    cboDevices->setEnabled(enabled);
+    cboSpeeds->setEnabled(enabled);
+}
 
 // ---- Drive selection ----
 
-void frmMain::on_cboDevices_click() {
+void TrackListPanel::on_cboDevices_currentIndexChanged(int index) {
     skipOnFailure([this] {
-        if (usableDiscId(engine_.DiscId().trimmed()) && lvwTracks->topLevelItemCount() > 0)
+        if (usableDiscId(engine_.DiscId().trimmed()) && !tracks_.isEmpty())
             WriteTitleCache();
     });
     Timer1->stop();
-    lvwTracks->clear();
-    if (engine_.SelectDrive(cboDevices->currentIndex())) {
+    tracks_.clear();
+    if (engine_.SelectDrive(index)) {
         rebuildSpeedList();
         if (engine_.DiscReady()) {
             DiscMissing = false;
-            addTrackRows();
+            readDisc();
         }
     }
     Timer1->start();
@@ -80,7 +131,14 @@ void frmMain::on_cboDevices_click() {
         ReadTitleCache();
 }
 
-void frmMain::rebuildSpeedList() {
+// One row per track, the first selected, as a list shows a new disc.
+void TrackListPanel::readDisc() {
+    tracks_.read(engine_);
+    if (!tracks_.isEmpty())
+        SelectTrack(1);
+}
+
+void TrackListPanel::rebuildSpeedList() {
     {
         const QSignalBlocker quiet(cboSpeeds);
         cboSpeeds->clear();
@@ -91,124 +149,129 @@ void frmMain::rebuildSpeedList() {
     cboSpeeds->setCurrentIndex(0);
 }
 
-void frmMain::on_cboSpeeds_click() { engine_.SetSpeed(cboSpeeds->currentData().toInt()); }
+void TrackListPanel::on_cboSpeeds_currentIndexChanged(int) { engine_.SetSpeed(cboSpeeds->currentData().toInt()); }
 
-// One row per track, built from the engine; the first row is selected, as a
-// list shows a new disc.
-void frmMain::addTrackRows() {
-    const int count = engine_.TrackCount();
-    for (int track = 1; track <= count; ++track) {
-        auto* row = new QTreeWidgetItem(lvwTracks);
-        row->setText(TitleColumn, DefaultTitle(track));
-        row->setText(NumberColumn, TrackNumberText(track));
-        row->setText(StartColumn, engine_.FormatPosition(engine_.TrackStart(track)));
-        row->setText(LengthColumn, engine_.FormatPosition(engine_.TrackLength(track)));
-        row->setText(TypeColumn, engine_.IsAudioTrack(track) ? kAudio : QStringLiteral("Data"));
-        for (int column = NumberColumn; column <= TypeColumn; ++column)
-            row->setTextAlignment(column, Qt::AlignCenter);
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
-        row->setCheckState(TitleColumn, Qt::Unchecked);
-    }
-    if (count > 0)
-        lvwTracks->setCurrentItem(lvwTracks->topLevelItem(0));
-}
-
-QTreeWidgetItem* frmMain::trackRow(int track) {
-    return (track >= 1 && track <= lvwTracks->topLevelItemCount()) ? lvwTracks->topLevelItem(track - 1) : nullptr;
-}
-
-void frmMain::fitTitleColumn() {
+void TrackListPanel::fitTitleColumn() {
     const bool fits = lvwTracks->topLevelItemCount() <= kRowsWithoutScrollBar;
     lvwTracks->setColumnWidth(TitleColumn, twipsToPixels(fits ? kTitleTwipsFewRows : kTitleTwipsManyRows));
 }
 
+// ---- The rows: a view of the disc's tracks ----
+
+void TrackListPanel::on_tracks_reset() {
+    showingTracks_ = true;
+    lvwTracks->clear();
+    for (int track = 1; track <= tracks_.count(); ++track) {
+        const DiscTrack& disc = tracks_.track(track);
+        auto* row = new QTreeWidgetItem(lvwTracks);
+        row->setText(TitleColumn, disc.title);
+        row->setText(NumberColumn, TrackNumberText(track));
+        row->setText(StartColumn, engine_.FormatPosition(disc.start));
+        row->setText(LengthColumn, engine_.FormatPosition(disc.length));
+        row->setText(TypeColumn, disc.audio ? QStringLiteral("Audio") : QStringLiteral("Data"));
+        for (int column = NumberColumn; column <= TypeColumn; ++column)
+            row->setTextAlignment(column, Qt::AlignCenter);
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+        row->setCheckState(TitleColumn, disc.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    showingTracks_ = false;
+}
+
+void TrackListPanel::on_tracks_titleChanged(int track) {
+    if (QTreeWidgetItem* row = trackRow(track))
+        row->setText(TitleColumn, tracks_.track(track).title);
+}
+
+void TrackListPanel::on_tracks_tickChanged(int track) {
+    if (QTreeWidgetItem* row = trackRow(track))
+        row->setCheckState(TitleColumn, tracks_.track(track).ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+// A title edited in place or a box ticked by the user.
+void TrackListPanel::on_lvwTracks_itemChanged(QTreeWidgetItem* row, int column) {
+    if (showingTracks_ || column != TitleColumn)
+        return;
+    const int track = lvwTracks->indexOfTopLevelItem(row) + 1;
+    tracks_.setTitle(track, row->text(TitleColumn));
+    tracks_.setTicked(track, row->checkState(TitleColumn) == Qt::Checked);
+}
+
+QTreeWidgetItem* TrackListPanel::trackRow(int track) const {
+    return (track >= 1 && track <= lvwTracks->topLevelItemCount()) ? lvwTracks->topLevelItem(track - 1) : nullptr;
+}
+
+int TrackListPanel::SelectedTrack() const {
+    QTreeWidgetItem* row = lvwTracks->currentItem();
+    return row ? lvwTracks->indexOfTopLevelItem(row) + 1 : 0;
+}
+
+void TrackListPanel::SelectTrack(int track) { lvwTracks->setCurrentItem(trackRow(track)); }
+
+void TrackListPanel::FocusTrackList() { lvwTracks->setFocus(); }
+
+void TrackListPanel::StartDrivePoll() { Timer1->start(); }
+
+void TrackListPanel::StopDrivePoll() { Timer1->stop(); }
+
+void TrackListPanel::on_lvwTracks_itemDoubleClicked(QTreeWidgetItem* row) {
+    lvwTracks->setCurrentItem(row);
+    emit playRequested();
+}
+
+void TrackListPanel::on_lvwTracks_customContextMenuRequested(const QPoint& position) {
+    emit contextMenuRequested(lvwTracks->viewport()->mapToGlobal(position));
+}
+
 // ---- Status poll ----
 
-void frmMain::on_Timer1_timer() {
+void TrackListPanel::on_Timer1_timeout() {
     skipOnFailure([this] { showDriveState(); });
     skipOnFailure([this] {
-        SetStatusPanelText(2, QStringLiteral("Track: %1          ").arg(engine_.PlayingTrack(), 2, 10, QLatin1Char('0')));
-        SetStatusPanelText(3, QStringLiteral("Time: ") + engine_.FormatPosition(engine_.PlayPosition()));
+        status_.SetStatusPanelText(
+            2, QStringLiteral("Track: %1          ").arg(engine_.PlayingTrack(), 2, 10, QLatin1Char('0')));
+        status_.SetStatusPanelText(3, QStringLiteral("Time: ") + engine_.FormatPosition(engine_.PlayPosition()));
     });
 }
 
-void frmMain::showDriveState() {
+void TrackListPanel::showDriveState() {
     switch (engine_.DriveState()) {
-    case 2:
-        SetStatusPanelText(1, QStringLiteral("No Disc Loaded..."));
-        lvwTracks->clear();
+    case DriveStatus::NoDisc:
+        status_.SetStatusPanelText(1, QStringLiteral("No Disc Loaded..."));
+        tracks_.clear();
         DiscMissing = true;
         break;
-    case 4:
-        SetStatusPanelText(1, QStringLiteral("Disc Loaded..."));
+    case DriveStatus::DiscIdle:
+        status_.SetStatusPanelText(1, QStringLiteral("Disc Loaded..."));
         if (DiscMissing)
-            on_cboDevices_click();
+            on_cboDevices_currentIndexChanged(cboDevices->currentIndex());
         break;
-    case 0: SetStatusPanelText(1, PlayingStatus); break;
-    case 1: SetStatusPanelText(1, QStringLiteral("Paused...")); break;
-    default: SetStatusPanelText(1, QStringLiteral("No Status")); break;
+    case DriveStatus::Playing: status_.SetStatusPanelText(1, StatusPanels::PlayingStatus); break;
+    case DriveStatus::Paused: status_.SetStatusPanelText(1, QStringLiteral("Paused...")); break;
+    default: status_.SetStatusPanelText(1, QStringLiteral("No Status")); break;
     }
 }
 
 // ---- Title cache ----
 
-// Nothing is written for an empty list or when the selected row is a data
-// track; a file that cannot be written is left as it was.
-void frmMain::WriteTitleCache() {
+void TrackListPanel::WriteTitleCache() {
     const QString discId = engine_.DiscId();
-    const QTreeWidgetItem* selected = lvwTracks->currentItem();
-    if (lvwTracks->topLevelItemCount() == 0 || !selected || selected->text(TypeColumn) != kAudio)
+    const int selected = SelectedTrack();
+    if (tracks_.isEmpty() || !tracks_.contains(selected) || !tracks_.track(selected).audio)
         return;
-    WriteTitleCacheFile(TitleCacheFile(discId), rowTitles());
+    tracks_.writeTitleCache(discId);
 }
 
-void frmMain::ReadTitleCache() {
-    QStringList titles = rowTitles();
-    if (!ReadTitleCacheFile(TitleCacheFile(engine_.DiscId()), titles))
-        return;
-    for (int row = 0; row < titles.size(); ++row)
-        lvwTracks->topLevelItem(row)->setText(TitleColumn, titles[row]);
-}
-
-QStringList frmMain::rowTitles() const {
-    QStringList titles;
-    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row)
-        titles << lvwTracks->topLevelItem(row)->text(TitleColumn);
-    return titles;
-}
+void TrackListPanel::ReadTitleCache() { tracks_.readTitleCache(engine_.DiscId()); }
 
 // ---- Title commands ----
 
-void frmMain::on_mnuDefaultTitles_triggered() {
-    lvwTracks->clear();
-    addTrackRows();
-}
+void TrackListPanel::ShowDefaultTitles() { readDisc(); }
 
-void frmMain::on_mnuRename_triggered() {
+void TrackListPanel::RenameSelectedTitle() {
     if (QTreeWidgetItem* row = lvwTracks->currentItem())
         lvwTracks->editItem(row, TitleColumn);
 }
 
-void frmMain::applyToEveryTitle(QString (*rule)(const QString&)) {
-    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = lvwTracks->topLevelItem(row);
-        item->setText(TitleColumn, rule(item->text(TitleColumn)));
-    }
-}
+void TrackListPanel::ApplyToEveryTitle(QString (*rule)(const QString&)) { tracks_.applyToEveryTitle(rule); }
 
-void frmMain::on_mnuUpperCase_triggered() { applyToEveryTitle(UpperCaseTitle); }
-void frmMain::on_mnuLowerCase_triggered() { applyToEveryTitle(LowerCaseTitle); }
-void frmMain::on_mnuCapitalize_triggered() { applyToEveryTitle(CapitalizeTitle); }
-void frmMain::on_mnuSentenceCase_triggered() { applyToEveryTitle(SentenceCaseTitle); }
-
-void frmMain::setEveryCheckBox(bool checked) {
-    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row)
-        lvwTracks->topLevelItem(row)->setCheckState(TitleColumn, checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void frmMain::on_mnuSelectAll_triggered() { setEveryCheckBox(true); }
-void frmMain::on_mnuDeselectAll_triggered() { setEveryCheckBox(false); }
-
-void frmMain::on_lvwTracks_contextMenu(const QPoint& position) {
-    mnu->popup(lvwTracks->viewport()->mapToGlobal(position));
-}
+void TrackListPanel::SetEveryCheckBox(bool checked) { tracks_.setAllTicked(checked); }

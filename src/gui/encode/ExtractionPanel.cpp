@@ -1,50 +1,38 @@
-// The main window's extraction panel: the Extract command, the engine's job
-// events, Cancel, the save folder, the panel's show/hide toggle and the
-// jitter-correction menu.
-#include "gui/controls/MessageBoxes.h"
-#include "core/settings/Registry.h"
-#include "gui/controls/SkipOnFailure.h"
-#include "core/startup/StartupRules.h"
-#include "gui/main/frmMain.h"
-#include "core/disc/ZARivizoX.h"
-#include "core/encode/EncoderObject.h"
-#include "core/encode/ExtractionRules.h"
-#include "core/encode/OutputNaming.h"
-#include "gui/encode/OutputSettingsFrame.h"
-#include "core/files/CheckDir.h"
-#include "gui/files/BrowseForFolder.h"
-#include "gui/controls/HoverImage.h"
-#include "gui/controls/cpvProgressBar.h"
+#include "gui/encode/ExtractionPanel.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
+#include "core/disc/DiscTracks.h"
+#include "core/encode/EncoderSet.h"
+#include "core/encode/ExtractionPlan.h"
+#include "core/encode/ExtractionRules.h"
+#include "core/files/CheckDir.h"
+#include "core/settings/Registry.h"
+#include "core/startup/StartupRules.h"
+#include "gui/controls/HoverImage.h"
+#include "gui/controls/MessageBoxes.h"
+#include "gui/controls/SkipOnFailure.h"
+#include "gui/controls/cpvProgressBar.h"
+#include "gui/disc/TrackListAccess.h"
+#include "gui/encode/OutputSettingsFrame.h"
+#include "gui/files/BrowseForFolder.h"
+#include "gui/main/StatusPanels.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kShowExtractor = QStringLiteral("&Show Extractor");
-const QString kHideExtractor = QStringLiteral("&Hide Extractor");
-constexpr int kCancelled = 14;
-constexpr int kProgress = 7;
 
 QString trackLabel(int track) { return QStringLiteral("Track #%1").arg(track, 2, 10, QLatin1Char('0')); }
 
@@ -87,22 +75,27 @@ cpvProgressBar* makeProgressBar(QWidget* parent) {
 
 // ---- The panel ----
 
-void frmMain::buildExtractionPanel(QWidget* parent) {
-    auto* panel = new QGroupBox(QString(77, QLatin1Char(' ')) + QStringLiteral("Status"), parent);
-    Frame4 = panel;
-    OutputSettings = new OutputSettingsFrame(&engine_, panel);
+ExtractionPanel::ExtractionPanel(ZARivizoX& engine, EncoderSet& encoders, TrackListAccess& tracks,
+                                 StatusPanels& status, MessageBoxes& messages, QWidget* parent)
+    : QGroupBox(QString(77, QLatin1Char(' ')) + QStringLiteral("Status"), parent),
+      engine_(engine),
+      encoders_(encoders),
+      tracks_(tracks),
+      status_(status),
+      messages_(messages) {
+    OutputSettings = new OutputSettingsFrame(encoders_, &engine_, this);
     OutputSettings->installEventFilter(this);
     auto* settings = new QVBoxLayout;
     settings->addWidget(buildSaveFolderRow());
     settings->addWidget(OutputSettings);
-    auto* layout = new QHBoxLayout(panel);
+    auto* layout = new QHBoxLayout(this);
     layout->addLayout(settings, 3);
     layout->addWidget(buildProgressColumn(), 2);
-    panel->setVisible(false);
+    setVisible(false);
 }
 
-QWidget* frmMain::buildSaveFolderRow() {
-    auto* row = new QWidget(Frame4);
+QWidget* ExtractionPanel::buildSaveFolderRow() {
+    auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     txtFilename = new QLineEdit(row);
@@ -118,14 +111,13 @@ QWidget* frmMain::buildSaveFolderRow() {
     openf1 = new HoverImage(restingPicture(openHot), QString(), row);
     openf21 = new HoverImage(openHot, QStringLiteral("Open save folder"), row);
     layout->addWidget(txtFilename, 1);
-    for (QWidget* control : {static_cast<QWidget*>(cmdfilename), static_cast<QWidget*>(cmdfilename21),
-                             static_cast<QWidget*>(cmdfilename1), static_cast<QWidget*>(openf2),
-                             static_cast<QWidget*>(openf1), static_cast<QWidget*>(openf21)})
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdfilename, cmdfilename21, cmdfilename1, openf2, openf1,
+                                                            openf21})
         layout->addWidget(control);
-    connect(cmdfilename, &QPushButton::clicked, this, &frmMain::on_cmdfilename_click);
-    connect(openf2, &QPushButton::clicked, this, &frmMain::on_openf2_click);
-    connect(cmdfilename1, &HoverImage::clicked, this, &frmMain::on_cmdfilename_click);
-    connect(openf21, &HoverImage::clicked, this, &frmMain::on_openf2_click);
+    connect(cmdfilename, &QPushButton::clicked, this, &ExtractionPanel::on_cmdfilename_clicked);
+    connect(openf2, &QPushButton::clicked, this, &ExtractionPanel::on_openf2_clicked);
+    connect(cmdfilename1, &HoverImage::clicked, this, &ExtractionPanel::on_cmdfilename_clicked);
+    connect(openf21, &HoverImage::clicked, this, &ExtractionPanel::on_openf2_clicked);
     connect(cmdfilename21, &HoverImage::entered, this, [this] {
         cmdfilename21->hide();
         cmdfilename1->show();
@@ -137,24 +129,8 @@ QWidget* frmMain::buildSaveFolderRow() {
     return row;
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == OutputSettings && event->type() == QEvent::Enter)
-        showRestingImages();
-    return QMainWindow::eventFilter(watched, event);
-}
-
-// The mouse over the "Output Settings" frame puts both pictures back to rest.
-void frmMain::showRestingImages() {
-    if (!cmdfilename->isHidden())
-        return;  // the standard buttons are the ones shown
-    cmdfilename21->show();
-    openf1->show();
-    cmdfilename1->hide();
-    openf21->hide();
-}
-
-QWidget* frmMain::buildProgressColumn() {
-    auto* column = new QWidget(Frame4);
+QWidget* ExtractionPanel::buildProgressColumn() {
+    auto* column = new QWidget(this);
     auto* layout = new QGridLayout(column);
     prgtrack = makeProgressBar(column);
     prgtotal = makeProgressBar(column);
@@ -168,8 +144,6 @@ QWidget* frmMain::buildProgressColumn() {
     cmdcancel1->setAutoRaise(true);
     layout->addWidget(cmdgo1, 2, 1);
     layout->addWidget(cmdcancel1, 2, 2);
-    connect(cmdgo1, &QToolButton::clicked, this, &frmMain::on_cmdgo_click);
-    connect(cmdcancel1, &QToolButton::clicked, this, &frmMain::on_cmdcancel_click);
     layout->addWidget(new QLabel(QStringLiteral("Current"), column), 0, 0);
     layout->addWidget(prgtrack, 0, 1, 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("Total"), column), 1, 0);
@@ -177,30 +151,54 @@ QWidget* frmMain::buildProgressColumn() {
     layout->addWidget(cmdgo, 2, 1);
     layout->addWidget(cmdcancel, 2, 2);
     layout->setRowStretch(3, 1);
-    connect(cmdgo, &QPushButton::clicked, this, &frmMain::on_cmdgo_click);
-    connect(cmdcancel, &QPushButton::clicked, this, &frmMain::on_cmdcancel_click);
+    for (QAbstractButton* extract : std::initializer_list<QAbstractButton*>{cmdgo, cmdgo1})
+        connect(extract, &QAbstractButton::clicked, this, &ExtractionPanel::on_cmdgo_clicked);
+    for (QAbstractButton* cancel : std::initializer_list<QAbstractButton*>{cmdcancel, cmdcancel1})
+        connect(cancel, &QAbstractButton::clicked, this, &ExtractionPanel::on_cmdcancel_clicked);
     return column;
 }
 
-// The two panels take turns in one place; the window grows or shrinks by
-// the difference of their heights.
-void frmMain::setExtractorShown(bool shown) {
-    if ((mnuShowExtractor->text() == kHideExtractor) == shown)
-        return;
-    const int difference = Frame4->sizeHint().height() - Frame1->height();
-    const int height = this->height() + (shown ? difference : -difference);
-    Frame1->setVisible(!shown);
-    Frame4->setVisible(shown);
-    mnuShowExtractor->setText(shown ? kHideExtractor : kShowExtractor);
-    setFixedHeight(height);
+void ExtractionPanel::UseControlSet(bool skinned) {
+    cmdgo->setVisible(skinned);
+    cmdcancel->setVisible(skinned);
+    cmdgo1->setVisible(!skinned);
+    cmdcancel1->setVisible(!skinned);
+    cmdfilename->setVisible(skinned);
+    openf2->setVisible(skinned);
+    cmdfilename1->setVisible(false);
+    openf21->setVisible(false);
+    cmdfilename21->setVisible(!skinned);
+    openf1->setVisible(!skinned);
 }
 
-void frmMain::on_mnuShowExtractor_triggered() { setExtractorShown(mnuShowExtractor->text() == kShowExtractor); }
+bool ExtractionPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == OutputSettings && event->type() == QEvent::Enter)
+        showRestingImages();
+    return QGroupBox::eventFilter(watched, event);
+}
+
+// The mouse over the "Output Settings" frame puts both pictures back to rest.
+void ExtractionPanel::showRestingImages() {
+    if (!cmdfilename->isHidden())
+        return;  // the standard buttons are the ones shown
+    cmdfilename21->show();
+    openf1->show();
+    cmdfilename1->hide();
+    openf21->hide();
+}
 
 // ---- Save folder ----
 
-// Makes the folder, ends it in "/", and stores it as "Save".
-void frmMain::StoreSaveFolder() {
+void ExtractionPanel::SelectFirstFormat() { OutputSettings->SelectEncoderKind(Mp3Kind); }
+
+void ExtractionPanel::FillQualityLists() { OutputSettings->FillQualityLists(); }
+
+void ExtractionPanel::RestoreSaveFolder() {
+    txtFilename->setText(
+        SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save")).value_or(QString()));
+}
+
+void ExtractionPanel::StoreSaveFolder() {
     skipOnFailure([this] { CheckDir(txtFilename->text() + QStringLiteral("/log.txt")); });
     skipOnFailure([this] { txtFilename->setText(SaveFolderWithSeparator(txtFilename->text())); });
     skipOnFailure([this] {
@@ -208,37 +206,39 @@ void frmMain::StoreSaveFolder() {
     });
 }
 
-void frmMain::on_cmdfilename_click() {
-    const QString folder = BrowseForFolder(this, QStringLiteral("Select a folder to store your songs"), 64, messages_);
+void ExtractionPanel::on_cmdfilename_clicked() {
+    const QString folder =
+        BrowseForFolder(this, QStringLiteral("Select a folder to store your songs"), 64, messages_);
     if (!folder.isEmpty())
         txtFilename->setText(folder);
     StoreSaveFolder();
 }
 
 // The file manager gets the folder as one argument; no shell is involved.
-void frmMain::on_openf2_click() { QDesktopServices::openUrl(QUrl::fromLocalFile(txtFilename->text())); }
+void ExtractionPanel::on_openf2_clicked() { QDesktopServices::openUrl(QUrl::fromLocalFile(txtFilename->text())); }
 
 // ---- Extract ----
 
-void frmMain::SanitizeTitles() {
-    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = lvwTracks->topLevelItem(row);
-        lvwTracks->setCurrentItem(item);
-        item->setText(TitleColumn, SanitizeTitle(item->text(TitleColumn)));
+void ExtractionPanel::SanitizeTitles() {
+    DiscTracks& tracks = tracks_.Tracks();
+    for (int track = 1; track <= tracks.count(); ++track) {
+        tracks_.SelectTrack(track);
+        tracks.setTitle(track, SanitizeTitle(tracks.track(track).title));
     }
 }
 
-void frmMain::ShowExtract(ZARivizoX* objRipper, int EncType) {
+void ExtractionPanel::ShowExtract(ZARivizoX* objRipper, int EncType) {
     if (m_objRipper != objRipper) {
         if (m_objRipper)
             disconnect(m_objRipper, nullptr, this, nullptr);
         m_objRipper = objRipper;
-        connect(m_objRipper, &ZARivizoX::ExtractionStarted, this, &frmMain::m_objRipper_ExtractionStarted);
-        connect(m_objRipper, &ZARivizoX::TrackStarted, this, &frmMain::m_objRipper_TrackStarted);
-        connect(m_objRipper, &ZARivizoX::ExtractionStatus, this, &frmMain::m_objRipper_ExtractionStatus);
-        connect(m_objRipper, &ZARivizoX::TrackFinished, this, &frmMain::m_objRipper_TrackFinished);
-        connect(m_objRipper, &ZARivizoX::ExtractionFinished, this, &frmMain::m_objRipper_ExtractionFinished);
-        connect(m_objRipper, &ZARivizoX::TrackFailed, this, &frmMain::m_objRipper_TrackFailed);
+        connect(m_objRipper, &ZARivizoX::ExtractionStarted, this, &ExtractionPanel::on_m_objRipper_ExtractionStarted);
+        connect(m_objRipper, &ZARivizoX::TrackStarted, this, &ExtractionPanel::on_m_objRipper_TrackStarted);
+        connect(m_objRipper, &ZARivizoX::ExtractionStatus, this, &ExtractionPanel::on_m_objRipper_ExtractionStatus);
+        connect(m_objRipper, &ZARivizoX::TrackFinished, this, &ExtractionPanel::on_m_objRipper_TrackFinished);
+        connect(m_objRipper, &ZARivizoX::ExtractionFinished, this,
+                &ExtractionPanel::on_m_objRipper_ExtractionFinished);
+        connect(m_objRipper, &ZARivizoX::TrackFailed, this, &ExtractionPanel::on_m_objRipper_TrackFailed);
     }
     OutputExtension = ::OutputExtension(static_cast<EncoderKind>(EncType));
     prgtotal->setValue(0);
@@ -246,109 +246,82 @@ void frmMain::ShowExtract(ZARivizoX* objRipper, int EncType) {
     cmdfilename->setEnabled(true);
 }
 
-void frmMain::on_cmdgo_click() {
+void ExtractionPanel::on_cmdgo_clicked() {
     try {
         StoreSaveFolder();
         SanitizeTitles();
-        Timer1->stop();
+        tracks_.StopDrivePoll();
         ShowExtract(&engine_, OutputSettings->SelectedEncoderKind());
-        OutputSettings->TransferEncoderSettings();
-        queueCheckedTracks();
+        queueTickedTracks();
     } catch (const std::exception& error) {
         messages_.critical(this, StartupRules::AppTitle, QStringLiteral("Error 0 ") + QString::fromLocal8Bit(error.what()));
     }
 }
 
-void frmMain::queueCheckedTracks() {
-    int checked = 0;
-    for (int row = 0; row < lvwTracks->topLevelItemCount(); ++row)
-        checked += lvwTracks->topLevelItem(row)->checkState(TitleColumn) == Qt::Checked;
-    if (checked == 0) {
+// The plan hands the settings to the encoder, then queues every ticked track
+// (a title may gain blanks by the existing-file rule); each refused track is
+// reported and the others still go.
+void ExtractionPanel::queueTickedTracks() {
+    ExtractionPlan plan(encoders_, OutputSettings->SelectedOutputSettings(), txtFilename->text());
+    plan.TransferEncoderSettings(*m_objRipper);
+    const int ticked = int(tracks_.Tracks().tickedTracks().size());
+    if (ticked == 0) {
         messages_.information(this, StartupRules::AppTitle, QStringLiteral("Please select track(s) to extract."));
-        Timer1->start();
+        tracks_.StartDrivePoll();
         return;
     }
     prgtotal->setValue(0);
-    prgtotal->setMax(checked);
-    m_objRipper->ClearQueue();
-    queuedPaths_.clear();
-    ReservedNames reserved;
-    for (int track = 1; track <= lvwTracks->topLevelItemCount(); ++track) {
-        CurrentTrack = track;
-        if (trackRow(track)->checkState(TitleColumn) == Qt::Checked)
-            queueTrack(track, reserved);
-    }
+    prgtotal->setMax(ticked);
+    using Outcome = ExtractionPlan::QueuedTrack::Outcome;
+    plan.QueueTickedTracks(*m_objRipper, tracks_.Tracks(), [this](const ExtractionPlan::QueuedTrack& queued) {
+        CurrentTrack = queued.track;
+        prgtrack->setValue(0);
+        prgtrack->setMax(100);
+        if (queued.outcome == Outcome::DataTrack)
+            messages_.critical(this, StartupRules::AppTitle,
+                               trackLabel(queued.track) + QStringLiteral(" is a data track and cannot be extracted!"));
+        else if (queued.outcome == Outcome::Refused)
+            messages_.critical(this, StartupRules::AppTitle,
+                               trackLabel(queued.track) + QStringLiteral(" could not be added for extraction!"));
+    });
+    queuedPaths_ = plan.QueuedPaths();
     if (!m_objRipper->StartExtraction())
         messages_.information(this, StartupRules::AppTitle, QStringLiteral("Extraction could not be started."));
 }
 
-// The existing-file rule, carried on until the name is free of every file in
-// the folder and of the job's earlier tracks, then the track is queued.
-void frmMain::queueTrack(int track, ReservedNames& reserved) {
-    QTreeWidgetItem* row = trackRow(track);
-    const auto chosen = ChooseOutputFile(txtFilename->text(), row->text(TitleColumn), OutputExtension, reserved);
-    if (chosen)
-        row->setText(TitleColumn, chosen->title);
-    prgtrack->setValue(0);
-    prgtrack->setMax(100);
-    if (!m_objRipper->IsAudioTrack(track)) {
-        messages_.critical(this, StartupRules::AppTitle,
-                           trackLabel(track) + QStringLiteral(" is a data track and cannot be extracted!"));
-        return;
-    }
-    if (!chosen || !m_objRipper->QueueTrack(track, chosen->path, track, JobTrackTags(chosen->title, track))) {
-        messages_.critical(this, StartupRules::AppTitle, trackLabel(track) + QStringLiteral(" could not be added for extraction!"));
-        return;
-    }
-    queuedPaths_.insert(track, chosen->path);
-}
-
-TrackTags frmMain::JobTrackTags(const QString& title, int track) const {
-    TrackTags tags;
-    tags.title = title;
-    tags.trackNumber = track;
-    tags.trackTotal = lvwTracks->topLevelItemCount();
-    return tags;
-}
-
 // ---- Job events ----
 
-void frmMain::setJobControlsEnabled(bool enabled) {
-    for (QWidget* control :
-         {static_cast<QWidget*>(OutputSettings), static_cast<QWidget*>(cboDevices), static_cast<QWidget*>(cboSpeeds),
-          static_cast<QWidget*>(cmdgo), static_cast<QWidget*>(cmdgo1), static_cast<QWidget*>(cmdfilename),
-          static_cast<QWidget*>(cmdfilename1)})
+void ExtractionPanel::setJobControlsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{OutputSettings, cmdgo, cmdgo1, cmdfilename, cmdfilename1})
         control->setEnabled(enabled);
-    for (QMenu* menu : {mnuEdit, mnuSkin, mnuHelp, mnuFile, mnuWhileRipping})
-        menu->menuAction()->setEnabled(enabled);
-    for (QAction* command : {mnuShowExtractor, mnuCDDB, mnuConverter, mnuTagEditor})
-        command->setEnabled(enabled);
+    emit jobRunningChanged(!enabled);
 }
 
-void frmMain::m_objRipper_ExtractionStarted() {
+void ExtractionPanel::on_m_objRipper_ExtractionStarted() {
     setJobControlsEnabled(false);
-    SetStatusPanelText(1, QString());
+    status_.SetStatusPanelText(1, QString());
     JobStartTime = QDateTime::currentDateTime();
     IsRipping = true;
-    setCursor(Qt::WaitCursor);
+    window()->setCursor(Qt::WaitCursor);
 }
 
-void frmMain::m_objRipper_TrackStarted(const QString&, long start, long end, int tag) {
+void ExtractionPanel::on_m_objRipper_TrackStarted(const QString&, long start, long end, int tag) {
     TrackFirstPosition = start;
     TrackEndPosition = end;
     CurrentTrack = tag;
 }
 
-void frmMain::m_objRipper_ExtractionStatus(int code, long position) {
+void ExtractionPanel::on_m_objRipper_ExtractionStatus(ExtractionStatusCode code, long position) {
     const int elapsed = ElapsedSecondsShown(JobStartTime.secsTo(QDateTime::currentDateTime()));
-    SetStatusPanelText(2, QStringLiteral("Elapsed: %1").arg(elapsed));
-    SetStatusPanelText(3, RippingStatus);
-    if (code == kProgress) {
-        SetStatusPanelText(4, TrackProgressText(CurrentTrack, m_objRipper->FormatPosition(position - TrackFirstPosition),
-                                                m_objRipper->FormatPosition(TrackEndPosition - TrackFirstPosition)));
+    status_.SetStatusPanelText(2, QStringLiteral("Elapsed: %1").arg(elapsed));
+    status_.SetStatusPanelText(3, StatusPanels::RippingStatus);
+    if (code == ExtractionStatusCode::Progress) {
+        status_.SetStatusPanelText(
+            4, TrackProgressText(CurrentTrack, m_objRipper->FormatPosition(position - TrackFirstPosition),
+                                 m_objRipper->FormatPosition(TrackEndPosition - TrackFirstPosition)));
         if (const auto percent = TrackPercent(position, TrackFirstPosition, TrackEndPosition))
             skipOnFailure([&] { prgtrack->setValue(*percent); });
-    } else if (code == kCancelled) {
+    } else if (code == ExtractionStatusCode::Cancelled) {
         messages_.information(this, StartupRules::AppTitle, QStringLiteral("Ripping cancelled!"));
         prgtrack->setValue(0);
         prgtotal->setValue(0);
@@ -356,37 +329,35 @@ void frmMain::m_objRipper_ExtractionStatus(int code, long position) {
         // file that happens to carry its title now.
         if (queuedPaths_.contains(CurrentTrack))
             QFile::remove(queuedPaths_.value(CurrentTrack));
-        unsetCursor();
+        window()->unsetCursor();
     }
 }
 
-void frmMain::m_objRipper_TrackFinished() {
+void ExtractionPanel::on_m_objRipper_TrackFinished() {
     skipOnFailure([this] { prgtotal->setValue(prgtotal->Value() + 1); });
 }
 
-void frmMain::m_objRipper_ExtractionFinished() {
-    SetStatusPanelText(3, QStringLiteral("DONE!"));
+void ExtractionPanel::on_m_objRipper_ExtractionFinished() {
+    status_.SetStatusPanelText(3, QStringLiteral("DONE!"));
     IsRipping = false;
     setJobControlsEnabled(true);
-    unsetCursor();
+    window()->unsetCursor();
 }
 
 // A file that could not be written is reported once; the job goes on.
-void frmMain::m_objRipper_TrackFailed(int tag, const QString& path, const QString& reason) {
+void ExtractionPanel::on_m_objRipper_TrackFailed(int tag, const QString& path, const QString& reason) {
     messages_.critical(this, StartupRules::AppTitle,
                        trackLabel(tag) + QStringLiteral(" could not be written to \"%1\": %2").arg(path, reason));
 }
 
-void frmMain::on_cmdcancel_click() {
+void ExtractionPanel::on_cmdcancel_clicked() {
     if (!IsRipping)
-        on_mnuShowExtractor_triggered();
+        emit hideRequested();
     else
         m_objRipper->CancelExtraction();
 }
 
-// Closing the window during a job: the engine stops and lets go of the
-// encoders and files before the window that owns the encoders goes.
-void frmMain::stopRunningJob() {
+void ExtractionPanel::StopRunningJob() {
     if (!IsRipping || !m_objRipper)
         return;
     QEventLoop waitForEnd;
@@ -396,8 +367,8 @@ void frmMain::stopRunningJob() {
         waitForEnd.exec();
 }
 
-// ---- While Ripping ----
-
-void frmMain::on_mnuJitterNever_triggered() { engine_.setJitterMode(0); }
-void frmMain::on_mnuJitterOnError_triggered() { engine_.setJitterMode(1); }
-void frmMain::on_mnuJitterAlways_triggered() { engine_.setJitterMode(2); }
+void ExtractionPanel::ReleaseEncoders() {
+    engine_.AttachEncoder(nullptr);
+    engine_.setEncodeEnabled(false);
+    m_objRipper = nullptr;
+}

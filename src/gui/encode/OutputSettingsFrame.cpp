@@ -32,8 +32,8 @@ void setControlsEnabled(std::initializer_list<QWidget*> controls, bool enabled) 
 
 }  // namespace
 
-OutputSettingsFrame::OutputSettingsFrame(ZARivizoX* engine, QWidget* parent)
-    : QGroupBox("Output Settings", parent), engine_(engine) {
+OutputSettingsFrame::OutputSettingsFrame(EncoderSet& encoders, ZARivizoX* engine, QWidget* parent)
+    : QGroupBox("Output Settings", parent), encoders_(encoders), engine_(engine) {
     cboEncoders = new QComboBox(this);
     cboCBRRate = new QComboBox(this);
     label5 = new QLabel("Channel mode", this);
@@ -74,17 +74,11 @@ void OutputSettingsFrame::buildLayout() {
 }
 
 void OutputSettingsFrame::connectHandlers() {
-    connect(cboEncoders, &QComboBox::activated, this, &OutputSettingsFrame::on_cboEncoders_click);
-    connect(cboCBRRate, &QComboBox::activated, this, &OutputSettingsFrame::on_cboCBRRate_click);
+    connect(cboEncoders, &QComboBox::activated, this, &OutputSettingsFrame::on_cboEncoders_activated);
+    connect(cboCBRRate, &QComboBox::activated, this, &OutputSettingsFrame::on_cboCBRRate_activated);
     // Selecting an option from code counts as a click, as does the user's.
-    connect(optStereo, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            on_optStereo_click();
-    });
-    connect(optMono, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            on_optMono_click();
-    });
+    connect(optStereo, &QRadioButton::toggled, this, &OutputSettingsFrame::on_optStereo_toggled);
+    connect(optMono, &QRadioButton::toggled, this, &OutputSettingsFrame::on_optMono_toggled);
 }
 
 void OutputSettingsFrame::LoadInitialChoices() {
@@ -93,20 +87,20 @@ void OutputSettingsFrame::LoadInitialChoices() {
 }
 
 void OutputSettingsFrame::FillQualityLists() {
-    ShowForm1(&MP3EncoderX1);
+    ShowForm1(&encoders_.MP3EncoderX1);
     FillChannelModes();
 }
 
 void OutputSettingsFrame::SelectEncoderKind(EncoderKind kind) {
     cboEncoders->setCurrentIndex(cboEncoders->findData(kind));
-    on_cboEncoders_click();
+    on_cboEncoders_activated();
 }
 
 EncoderKind OutputSettingsFrame::SelectedEncoderKind() const {
     return static_cast<EncoderKind>(selectedItemData(cboEncoders).value_or(Mp3Kind));
 }
 
-void OutputSettingsFrame::on_cboEncoders_click() {
+void OutputSettingsFrame::on_cboEncoders_activated() {
     switch (SelectedEncoderKind()) {
     case Mp3Kind: chooseMp3(); break;
     case WaveKind: chooseWave(); break;
@@ -134,8 +128,8 @@ void OutputSettingsFrame::setMp3ControlsShown(bool shown) {
 }
 
 void OutputSettingsFrame::chooseMp3() {
-    attachEncoder(MP3EncoderX1.EncoderObject());
-    ShowForm1(&MP3EncoderX1);
+    attachEncoder(encoders_.MP3EncoderX1.EncoderObject());
+    ShowForm1(&encoders_.MP3EncoderX1);
     cboCBRRate->setEnabled(true);
     label5->setText("Channel mode");
     setMp3ControlsShown(true);
@@ -154,8 +148,8 @@ void OutputSettingsFrame::chooseWave() {
 // but cannot be changed. The sample-rate list only loses its enabled state,
 // so after WMA it stays visible.
 void OutputSettingsFrame::chooseOggVorbis() {
-    attachEncoder(VorbisEncoderX1.EncoderObject());
-    ShowForm2(&VorbisEncoderX1);
+    attachEncoder(encoders_.VorbisEncoderX1.EncoderObject());
+    ShowForm2(&encoders_.VorbisEncoderX1);
     setControlsEnabled({cboCBRRate, cboChannelMode, optStudio, optNormal, cboSampleRates}, false);
     optStudio->show();
     optNormal->show();
@@ -165,8 +159,8 @@ void OutputSettingsFrame::chooseOggVorbis() {
 }
 
 void OutputSettingsFrame::chooseWma() {
-    attachEncoder(WMAEncoderX1.EncoderObject());
-    ShowForm3(&WMAEncoderX1);
+    attachEncoder(encoders_.WMAEncoderX1.EncoderObject());
+    ShowForm3(&encoders_.WMAEncoderX1);
     cboCBRRate->setEnabled(true);
     setMp3ControlsShown(false);
     label5->setText("Sample rate");
@@ -175,7 +169,7 @@ void OutputSettingsFrame::chooseWma() {
 
 void OutputSettingsFrame::fillRates(const ChoiceList& rates) {
     fillList(cboCBRRate, rates);
-    on_cboCBRRate_click();
+    on_cboCBRRate_activated();
 }
 
 void OutputSettingsFrame::ShowForm1(MP3EncoderX* mp3) {
@@ -201,7 +195,7 @@ int OutputSettingsFrame::SelectedBitrate() const {
     return selectedItemData(cboCBRRate).value_or(0);
 }
 
-void OutputSettingsFrame::on_cboCBRRate_click() {
+void OutputSettingsFrame::on_cboCBRRate_activated() {
     if (SelectedEncoderKind() != WmaKind)
         return;
     const int bitrate = SelectedBitrate();
@@ -229,49 +223,29 @@ void OutputSettingsFrame::FillWmaSampleRates(int bitrate) {
     cboSampleRates->clear();
     if (!objWMA)
         return;
-    for (int code = 0; code < WmaSampleRateCodeCount; ++code)
-        if (objWMA->IsFormatSupported(code, bitrate, stereo))
-            cboSampleRates->addItem(SampleRateText(code), code);
+    for (int code : objWMA->SupportedSampleRateCodes(bitrate, stereo))
+        cboSampleRates->addItem(SampleRateText(code), code);
     if (cboSampleRates->count() > 0)
         cboSampleRates->setCurrentIndex(0);
 }
 
-void OutputSettingsFrame::on_optStereo_click() {
-    FillWmaSampleRates(SelectedBitrate());
+void OutputSettingsFrame::on_optStereo_toggled(bool checked) {
+    if (checked)
+        FillWmaSampleRates(SelectedBitrate());
 }
 
-void OutputSettingsFrame::on_optMono_click() {
-    FillWmaSampleRates(SelectedBitrate());
+void OutputSettingsFrame::on_optMono_toggled(bool checked) {
+    if (checked)
+        FillWmaSampleRates(SelectedBitrate());
 }
 
-void OutputSettingsFrame::TransferEncoderSettings() {
-    switch (SelectedEncoderKind()) {
-    case Mp3Kind:
-        if (!objmp3)
-            return;
-        if (optNormal->isChecked())
-            objmp3->setQualityLevel(1);
-        if (optStudio->isChecked())
-            objmp3->setQualityLevel(0);
-        if (const auto bitrate = selectedItemData(cboCBRRate))
-            objmp3->setTargetBitrate(*bitrate);
-        objmp3->setAuxiliaryMode(0);
-        if (const auto mode = selectedItemData(cboChannelMode))
-            objmp3->setChannelMode(*mode);
-        return;
-    case WmaKind:
-        if (!objWMA)
-            return;
-        objWMA->setTargetBitrate(SelectedBitrate());
-        objWMA->setSampleRateCode(selectedItemData(cboSampleRates).value_or(0));
-        objWMA->setStereoOutput(optStereo->isChecked());
-        return;
-    case OggVorbisKind:
-        if (objvorbis)
-            if (const auto bitrate = selectedItemData(cboCBRRate))
-                objvorbis->setTargetBitrate(*bitrate);
-        return;
-    case WaveKind:
-        return;
-    }
+OutputSettings OutputSettingsFrame::SelectedOutputSettings() const {
+    OutputSettings settings;
+    settings.format = SelectedEncoderKind();
+    settings.bitrate = SelectedBitrate();
+    settings.qualityLevel = optStudio->isChecked() ? MP3EncoderX::StudioQuality : MP3EncoderX::NormalQuality;
+    settings.channelMode = selectedItemData(cboChannelMode).value_or(0);
+    settings.sampleRateCode = selectedItemData(cboSampleRates).value_or(0);
+    settings.stereo = optStereo->isChecked();
+    return settings;
 }

@@ -1,8 +1,7 @@
 #pragma once
-#include "core/encode/MP3EncoderX.h"
+#include "core/encode/EncoderSet.h"
 #include "core/encode/OutputFormats.h"
-#include "core/encode/VorbisEncoderX.h"
-#include "core/encode/WMAEncoderX.h"
+#include "core/encode/OutputSettings.h"
 
 #include <QGroupBox>
 
@@ -14,14 +13,15 @@ class ZARivizoX;
 
 // The "Output Settings" frame of the main window: the output format, its
 // rate, and the MP3 channel mode and quality or the WMA sample rate and
-// channels. Choosing a format attaches that format's encoder to the CD engine.
-// The frame hosts the three encoders; the main window hands their settings
-// over before each job with TransferEncoderSettings().
+// channels. Choosing a format attaches that format's encoder (of the
+// window's EncoderSet) to the CD engine; SelectedOutputSettings() is what an
+// extraction plan hands to the encoder before each job.
 class OutputSettingsFrame : public QGroupBox {
     Q_OBJECT
 public:
-    // engine may be null (no CD engine): choices then attach nothing.
-    explicit OutputSettingsFrame(ZARivizoX* engine, QWidget* parent = nullptr);
+    // The encoders must outlive the frame. engine may be null (no CD engine):
+    // choices then attach nothing.
+    OutputSettingsFrame(EncoderSet& encoders, ZARivizoX* engine, QWidget* parent = nullptr);
 
     // What the main window's load does here: choose MP3, fill its rates once
     // more and fill the channel modes.
@@ -41,14 +41,16 @@ public:
     void UpdateWmaChannelOptions(int bitrate);
     void FillWmaSampleRates(int bitrate);
 
-    // Writes the chosen settings into the selected format's encoder.
-    void TransferEncoderSettings();
+    // What the frame shows chosen: the format, its rate, and the MP3 quality
+    // and channel mode or the WMA sample rate and channels. A list with no
+    // entry selected gives 0; WMA is stereo only when Stereo is selected.
+    OutputSettings SelectedOutputSettings() const;
 
     // Handlers of the user's choices.
-    void on_cboEncoders_click();
-    void on_cboCBRRate_click();
-    void on_optStereo_click();
-    void on_optMono_click();
+    void on_cboEncoders_activated();
+    void on_cboCBRRate_activated();
+    void on_optStereo_toggled(bool checked);
+    void on_optMono_toggled(bool checked);
 
     QComboBox* cboEncoders;
     QComboBox* cboCBRRate;
@@ -61,9 +63,6 @@ public:
     QRadioButton* optMono;
     QButtonGroup* qualityAndChannelOptions;  // the four options, one exclusive group
 
-    MP3EncoderX MP3EncoderX1;
-    VorbisEncoderX VorbisEncoderX1;
-    WMAEncoderX WMAEncoderX1;
     MP3EncoderX* objmp3 = nullptr;
     VorbisEncoderX* objvorbis = nullptr;
     WMAEncoderX* objWMA = nullptr;
@@ -80,5 +79,6 @@ private:
     void chooseWma();
     void setMp3ControlsShown(bool shown);
 
+    EncoderSet& encoders_;
     ZARivizoX* engine_;
 };

@@ -16,19 +16,19 @@ FolderChooser::FolderChooser(QWidget* owner, const QString& title)
       tvwFolders(new QTreeView(this)),
       txtPath(new QLineEdit(this)),
       cmdButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
-      m_folders(new QFileSystemModel(this)) {
+      folders_(new QFileSystemModel(this)) {
     setWindowTitle(title);
     lblTitle->setWordWrap(true);
 
-    m_folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-    m_folders->setReadOnly(true);
-    m_folders->setRootPath(QDir::rootPath());
-    tvwFolders->setModel(m_folders);
+    folders_->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders_->setReadOnly(true);
+    folders_->setRootPath(QDir::rootPath());
+    tvwFolders->setModel(folders_);
     tvwFolders->setHeaderHidden(true);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
+    for (int column = 1; column < folders_->columnCount(); ++column)
         tvwFolders->hideColumn(column);
     tvwFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvwFolders->expand(m_folders->index(QDir::rootPath()));
+    tvwFolders->expand(folders_->index(QDir::rootPath()));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle);
@@ -46,11 +46,11 @@ FolderChooser::FolderChooser(QWidget* owner, const QString& title)
 }
 
 void FolderChooser::setTypedPathMissingHandler(TypedPathHandler handler) {
-    m_onTypedPathMissing = std::move(handler);
+    onTypedPathMissing_ = std::move(handler);
 }
 
 void FolderChooser::SelectFolder(const QString& path) {
-    const QModelIndex index = m_folders->index(path);
+    const QModelIndex index = folders_->index(path);
     if (index.isValid()) {
         tvwFolders->setCurrentIndex(index);
         tvwFolders->scrollTo(index);
@@ -61,17 +61,17 @@ void FolderChooser::SelectFolder(const QString& path) {
 void FolderChooser::accept() {
     const QString typed = txtPath->text();
     if (QDir::isAbsolutePath(typed) && QFileInfo(typed).isDir()) {
-        m_chosenPath = QDir::cleanPath(typed);
+        chosenPath_ = QDir::cleanPath(typed);
         QDialog::accept();
         return;
     }
-    if (m_onTypedPathMissing && m_onTypedPathMissing(*this) == ChooserReply::StayOpen)
+    if (onTypedPathMissing_ && onTypedPathMissing_(*this) == ChooserReply::StayOpen)
         return;
-    m_chosenPath.clear();
+    chosenPath_.clear();
     QDialog::accept();
 }
 
 void FolderChooser::on_tvwFolders_selectionChanged(const QItemSelection& selected) {
     if (!selected.isEmpty())
-        txtPath->setText(m_folders->filePath(selected.indexes().constFirst()));
+        txtPath->setText(folders_->filePath(selected.indexes().constFirst()));
 }

@@ -32,7 +32,7 @@ public:
 
     // The chosen folder without a trailing "/" (the root stays "/"), or ""
     // when nothing was chosen.
-    QString ChosenPath() const { return m_chosenPath; }
+    QString ChosenPath() const { return chosenPath_; }
 
     void accept() override;
 
@@ -43,7 +43,7 @@ private:
     QTreeView* tvwFolders;
     QLineEdit* txtPath;
     QDialogButtonBox* cmdButtons;
-    QFileSystemModel* m_folders;
-    TypedPathHandler m_onTypedPathMissing;
-    QString m_chosenPath;
+    QFileSystemModel* folders_;
+    TypedPathHandler onTypedPathMissing_;
+    QString chosenPath_;
 };

@@ -1,40 +1,34 @@
 #include "gui/main/frmMain.h"
 
-#include "gui/controls/MessageBoxes.h"
-#include "gui/controls/SkipOnFailure.h"
-#include "core/settings/Registry.h"
-#include "core/startup/StartupRules.h"
 #include "core/disc/TitleCache.h"
-#include "gui/encode/OutputSettingsFrame.h"
-#include "gui/controls/HoverImage.h"
+#include "core/disc/TrackTitles.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/files/CheckDir.h"
+#include "core/settings/Registry.h"
+#include "core/startup/StartupRules.h"
+#include "gui/controls/CentreOnScreen.h"
+#include "gui/controls/MessageBoxes.h"
+#include "gui/controls/SkipOnFailure.h"
+#include "gui/disc/TrackListPanel.h"
+#include "gui/encode/ExtractionPanel.h"
+#include "gui/player/PlayerPanel.h"
 #include "gui/tags/frmChoose.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QFrame>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
-#include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTreeWidget>
-#include <QPushButton>
-#include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <iterator>
 
 namespace {
 
 constexpr int kWindowWidth = 660;
+const QString kShowExtractor = QStringLiteral("&Show Extractor");
+const QString kHideExtractor = QStringLiteral("&Hide Extractor");
 
 }  // namespace
 
@@ -47,41 +41,37 @@ frmMain::frmMain(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    buildControls();
+    buildPanels();
     buildMenus();
     buildStatusBar();
+    connectPanels();
     Form_Load();
 }
 
-void frmMain::buildControls() {
+// Top to bottom: the drive strip and track list, then the player panel or,
+// in its place, the extraction panel.
+void frmMain::buildPanels() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-
-    auto* strip = new QHBoxLayout;
-    cboDevices = new QComboBox(central);
-    cboSpeeds = new QComboBox(central);
-    strip->addWidget(cboDevices, 1);
-    strip->addWidget(cboSpeeds);
-    layout->addLayout(strip);
-    connect(cboSpeeds, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            on_cboSpeeds_click();
-    });
-    connect(cboDevices, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
-            on_cboDevices_click();
-    });
-
-    buildTrackList(central);
-    layout->addWidget(lvwTracks);
-
-    buildPlayerPanel(central);
+    TrackList = new TrackListPanel(engine_, *this, central);
+    Frame1 = new PlayerPanel(engine_, *TrackList, *this, central);
+    Frame4 = new ExtractionPanel(engine_, encoders_, *TrackList, *this, messages_, central);
+    layout->addWidget(TrackList);
     layout->addWidget(Frame1);
-    buildExtractionPanel(central);
     layout->addWidget(Frame4);
-
     central->setMinimumWidth(kWindowWidth);
     setCentralWidget(central);
+}
+
+// The panels talk to one another only through these connections and the
+// track list's TrackListAccess.
+void frmMain::connectPanels() {
+    connect(TrackList, &TrackListPanel::contextMenuRequested, this, &frmMain::on_TrackList_contextMenuRequested);
+    connect(TrackList, &TrackListPanel::playRequested, Frame1, &PlayerPanel::on_cmdplay_clicked);
+    connect(Frame1, &PlayerPanel::playStarted, this, &frmMain::on_Frame1_playStarted);
+    connect(Frame1, &PlayerPanel::extractorToggleRequested, this, &frmMain::on_mnuShowExtractor_triggered);
+    connect(Frame4, &ExtractionPanel::hideRequested, this, &frmMain::on_mnuShowExtractor_triggered);
+    connect(Frame4, &ExtractionPanel::jobRunningChanged, this, &frmMain::on_Frame4_jobRunningChanged);
 }
 
 void frmMain::buildMenus() {
@@ -90,8 +80,7 @@ void frmMain::buildMenus() {
                                  &frmMain::on_mnuExit_triggered);
     buildEditMenu();
     mnuCDDB = menuBar()->addAction(QStringLiteral("&CDDB"), this, &frmMain::on_mnuCDDB_triggered);
-    mnuShowExtractor = menuBar()->addAction(QStringLiteral("&Show Extractor"), this,
-                                            &frmMain::on_mnuShowExtractor_triggered);
+    mnuShowExtractor = menuBar()->addAction(kShowExtractor, this, &frmMain::on_mnuShowExtractor_triggered);
     buildRippingMenu();
     mnuConverter = menuBar()->addAction(QStringLiteral("File C&onverter"), this,
                                         &frmMain::on_mnuConverter_triggered);
@@ -204,90 +193,36 @@ void frmMain::Form_Load() {
     skipOnFailure([this] { ensureCddbFolder(); });
     skipOnFailure([this] { fitWindowHeight(); });
     skipOnFailure([this] { applySkin(); });
-    skipOnFailure([this] { selectFirstOutputFormat(); });
-    skipOnFailure([this] { centreOnScreen(); });
-    skipOnFailure([this] { fillDriveList(); });
-    skipOnFailure([this] { mirrorMixer(); });
-    skipOnFailure([this] { restoreSaveFolder(); });
-    skipOnFailure([this] { fillQualityLists(); });
+    skipOnFailure([this] { Frame4->SelectFirstFormat(); });
+    skipOnFailure([this] { centreOnScreen(this); });
+    skipOnFailure([this] { TrackList->FillDriveList(); });
+    skipOnFailure([this] { Frame1->MirrorMixer(); });
+    skipOnFailure([this] { Frame4->RestoreSaveFolder(); });
+    skipOnFailure([this] { Frame4->FillQualityLists(); });
 }
 
 // The title cache lives in "CDDB" under the per-user data folder; CheckDir
 // makes the folders of a file's path.
 void frmMain::ensureCddbFolder() { CheckDir(TitleCacheFolder() + QStringLiteral("/cddb.txt")); }
 
-// The window is as tall as its strip, track list, one panel and status bar,
-// and keeps that size.
+// The window is as tall as its track list, one panel and status bar, and
+// keeps that size.
 void frmMain::fitWindowHeight() {
     adjustSize();
     setFixedSize(sizeHint());
 }
 
-// Skin files are not drawn yet; the skin setting already chooses the control
-// set: standard buttons with a skin, the flat twins with the skin "none".
-void frmMain::useControlSet(bool skinned) {
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(cmdplay), static_cast<QAbstractButton*>(cmdpause),
-                                    static_cast<QAbstractButton*>(cmdstop), static_cast<QAbstractButton*>(cmdback),
-                                    static_cast<QAbstractButton*>(cmdForward), static_cast<QAbstractButton*>(cmdeject),
-                                    static_cast<QAbstractButton*>(cmdload), static_cast<QAbstractButton*>(cmdextract)})
-        button->setVisible(skinned);
-    for (QToolButton* twin : {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1})
-        twin->setVisible(!skinned);
-    Slider2->setVisible(skinned);
-    Slider2Caption->setVisible(skinned);
-    Slider21->setVisible(!skinned);
-    cmdgo->setVisible(skinned);
-    cmdcancel->setVisible(skinned);
-    cmdgo1->setVisible(!skinned);
-    cmdcancel1->setVisible(!skinned);
-    cmdfilename->setVisible(skinned);
-    openf2->setVisible(skinned);
-    cmdfilename1->setVisible(false);
-    openf21->setVisible(false);
-    cmdfilename21->setVisible(!skinned);
-    openf1->setVisible(!skinned);
-}
-
+// The skin setting chooses the control set: the standard buttons while a
+// skin is worn, the flat twins with the skin "none".
 void frmMain::applySkin() {
     const QString skin = SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin")).value_or(QString());
     useControlSet(skin != QStringLiteral("none"));
 }
 
-// MP3 is the first format; choosing it attaches its encoder.
-void frmMain::selectFirstOutputFormat() { OutputSettings->SelectEncoderKind(Mp3Kind); }
-
-void frmMain::centreOnScreen() {
-    const QScreen* display = screen();
-    if (!display)
-        return;
-    const QRect area = display->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+void frmMain::useControlSet(bool skinned) {
+    Frame1->UseControlSet(skinned);
+    Frame4->UseControlSet(skinned);
 }
-
-// One entry per drive, "letter: vendor model"; the first is selected, which
-// runs the drive selection. Entries added before a failing engine call stay.
-void frmMain::fillDriveList() {
-    {
-        const QSignalBlocker quiet(cboDevices);
-        cboDevices->clear();
-        for (int drive = 0; drive < engine_.DriveCount(); ++drive) {
-            cboDevices->addItem(engine_.DriveInfoA(drive) + QStringLiteral(": ") + engine_.DriveInfoB(drive) +
-                                QStringLiteral(" ") + engine_.DriveInfoC(drive));
-        }
-        cboDevices->setCurrentIndex(-1);
-    }
-    if (cboDevices->count() > 0)
-        cboDevices->setCurrentIndex(0);
-}
-
-
-
-void frmMain::restoreSaveFolder() {
-    txtFilename->setText(
-        SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save")).value_or(QString()));
-}
-
-void frmMain::fillQualityLists() { OutputSettings->FillQualityLists(); }
 
 // ---- Unload ----
 
@@ -297,19 +232,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::Form_Unload() {
-    skipOnFailure([this] { WriteTitleCache(); });
-    skipOnFailure([this] { stopRunningJob(); });
-    skipOnFailure([this] { releaseEncoders(); });
+    skipOnFailure([this] { TrackList->WriteTitleCache(); });
+    skipOnFailure([this] { Frame4->StopRunningJob(); });
+    skipOnFailure([this] { Frame4->ReleaseEncoders(); });
     skipOnFailure([this] { stopPlayback(); });
-    skipOnFailure([this] { releaseCddb(); });
-}
-
-// Encoders are attached by the extraction panel.
-// The engine lets go of the encoder before the frame that owns it goes.
-void frmMain::releaseEncoders() {
-    engine_.AttachEncoder(nullptr);
-    engine_.setEncodeEnabled(false);
-    m_objRipper = nullptr;
 }
 
 void frmMain::stopPlayback() {
@@ -317,17 +243,64 @@ void frmMain::stopPlayback() {
         engine_.Stop();
 }
 
-// The CDDB component arrives with the CDDB window.
-void frmMain::releaseCddb() {}
+// ---- The panels ----
+
+// The two panels take turns in one place; the window grows or shrinks by
+// the difference of their heights.
+void frmMain::setExtractorShown(bool shown) {
+    if ((mnuShowExtractor->text() == kHideExtractor) == shown)
+        return;
+    const int difference = Frame4->sizeHint().height() - Frame1->height();
+    const int height = this->height() + (shown ? difference : -difference);
+    Frame1->setVisible(!shown);
+    Frame4->setVisible(shown);
+    mnuShowExtractor->setText(shown ? kHideExtractor : kShowExtractor);
+    setFixedHeight(height);
+}
+
+void frmMain::on_mnuShowExtractor_triggered() { setExtractorShown(mnuShowExtractor->text() == kShowExtractor); }
+
+// Starting playback brings the player panel back.
+void frmMain::on_Frame1_playStarted() { setExtractorShown(false); }
+
+// While a job runs the drive lists and the menus are locked.
+void frmMain::on_Frame4_jobRunningChanged(bool running) {
+    TrackList->setDriveChoiceEnabled(!running);
+    for (QMenu* menu : {mnuEdit, mnuSkin, mnuHelp, mnuFile, mnuWhileRipping})
+        menu->menuAction()->setEnabled(!running);
+    for (QAction* command : {mnuShowExtractor, mnuCDDB, mnuConverter, mnuTagEditor})
+        command->setEnabled(!running);
+}
+
+void frmMain::on_TrackList_contextMenuRequested(const QPoint& globalPosition) { mnu->popup(globalPosition); }
 
 // ---- Commands ----
 
 void frmMain::on_mnuExit_triggered() { close(); }
 
-// Commands whose windows and panels are not built yet do nothing.
+void frmMain::on_mnuRename_triggered() { TrackList->RenameSelectedTitle(); }
+void frmMain::on_mnuSelectAll_triggered() { TrackList->SetEveryCheckBox(true); }
+void frmMain::on_mnuDeselectAll_triggered() { TrackList->SetEveryCheckBox(false); }
+void frmMain::on_mnuUpperCase_triggered() { TrackList->ApplyToEveryTitle(UpperCaseTitle); }
+void frmMain::on_mnuLowerCase_triggered() { TrackList->ApplyToEveryTitle(LowerCaseTitle); }
+void frmMain::on_mnuCapitalize_triggered() { TrackList->ApplyToEveryTitle(CapitalizeTitle); }
+void frmMain::on_mnuSentenceCase_triggered() { TrackList->ApplyToEveryTitle(SentenceCaseTitle); }
+void frmMain::on_mnuDefaultTitles_triggered() { TrackList->ShowDefaultTitles(); }
+
+void frmMain::on_mnuJitterNever_triggered() { engine_.setJitterMode(JitterCorrection::Never); }
+void frmMain::on_mnuJitterOnError_triggered() { engine_.setJitterMode(JitterCorrection::OnReadError); }
+void frmMain::on_mnuJitterAlways_triggered() { engine_.setJitterMode(JitterCorrection::Always); }
+
+void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_); }
+
+void frmMain::on_mnuPopPlay_triggered() { Frame1->on_cmdplay_clicked(); }
+void frmMain::on_mnuPopForward_triggered() { Frame1->on_cmdForward_clicked(); }
+void frmMain::on_mnuPopBack_triggered() { Frame1->on_cmdback_clicked(); }
+
+// The CDDB, File Converter, skin and help commands open nothing: they do
+// nothing.
 void frmMain::on_mnuCDDB_triggered() {}
 void frmMain::on_mnuConverter_triggered() {}
-void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_); }
 void frmMain::on_mnuRandomHue_triggered() {}
 void frmMain::on_mnuNoSkin_triggered() {}
 void frmMain::on_mnuChangeSkin_triggered() {}
@@ -337,6 +310,3 @@ void frmMain::on_mnuWebsite_triggered() {}
 void frmMain::on_mnuUpdate_triggered() {}
 void frmMain::on_mnuContact_triggered() {}
 void frmMain::on_mnuAbout_triggered() {}
-void frmMain::on_mnuPopPlay_triggered() { on_cmdplay_click(); }
-void frmMain::on_mnuPopForward_triggered() { on_cmdForward_click(); }
-void frmMain::on_mnuPopBack_triggered() { on_cmdback_click(); }

@@ -1,16 +1,17 @@
-// The main window's player panel: transport commands, the position slider
-// with auto-advance, and the mixer's volume, line and mute.
-#include "gui/controls/SkipOnFailure.h"
-#include "gui/main/frmMain.h"
+#include "gui/player/PlayerPanel.h"
+
+#include "core/disc/DiscTracks.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/player/PlayerRules.h"
 #include "core/player/VolumeControl.h"
+#include "gui/controls/SkipOnFailure.h"
+#include "gui/disc/TrackListAccess.h"
+#include "gui/main/StatusPanels.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,21 +20,19 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kFollowMilliseconds = 100;
 }  // namespace
 
-// ---- The panel ----
-
-void frmMain::buildPlayerPanel(QWidget* parent) {
-    Frame1 = new QFrame(parent);
-    Frame1->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(Frame1);
-    Slider1 = new QSlider(Qt::Horizontal, Frame1);
+PlayerPanel::PlayerPanel(ZARivizoX& engine, TrackListAccess& tracks, StatusPanels& status, QWidget* parent)
+    : QFrame(parent), engine_(engine), tracks_(tracks), status_(status) {
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    Slider1 = new QSlider(Qt::Horizontal, this);
     Slider1->setTracking(false);  // a drag seeks once, when it is let go
-    connect(Slider1, &QSlider::valueChanged, this, &frmMain::on_Slider1_change);
+    connect(Slider1, &QSlider::valueChanged, this, &PlayerPanel::on_Slider1_valueChanged);
     auto* row = new QHBoxLayout;
     row->addWidget(buildTransportButtons(), 1);
     row->addWidget(buildMixerControls());
@@ -42,30 +41,26 @@ void frmMain::buildPlayerPanel(QWidget* parent) {
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(kFollowMilliseconds);
-    connect(Timer2, &QTimer::timeout, this, &frmMain::on_Timer2_timer);
-    connect(lvwTracks, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) {
-        lvwTracks->setCurrentItem(row);
-        on_cmdplay_click();
-    });
+    connect(Timer2, &QTimer::timeout, this, &PlayerPanel::on_Timer2_timeout);
 }
 
-QWidget* frmMain::buildTransportButtons() {
-    auto* box = new QWidget(Frame1);
+QWidget* PlayerPanel::buildTransportButtons() {
+    auto* box = new QWidget(this);
     auto* layout = new QGridLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    addTransportCommand("4", "Play", "Play", cmdplay, cmdplay1, &frmMain::on_cmdplay_click);
-    addTransportCommand(";", "Pause", "Pause", cmdpause, cmdpause1, &frmMain::on_cmdpause_click);
-    addTransportCommand("g", "Stop", "Stop", cmdstop, cmdstop1, &frmMain::on_cmdstop_click);
-    addTransportCommand("9", "Back", "Back", cmdback, cmdback1, &frmMain::on_cmdback_click);
-    addTransportCommand(":", "Next", "Skip", cmdForward, cmdforward1, &frmMain::on_cmdForward_click);
-    addTransportCommand("5", "Eject CD", "Eject CD", cmdeject, cmdeject1, &frmMain::on_cmdeject_click);
-    addTransportCommand("6", "Close CD Tray", "Close CD Tray", cmdload, cmdload1, &frmMain::on_cmdload_click);
+    addTransportCommand("4", "Play", "Play", cmdplay, cmdplay1, &PlayerPanel::on_cmdplay_clicked);
+    addTransportCommand(";", "Pause", "Pause", cmdpause, cmdpause1, &PlayerPanel::on_cmdpause_clicked);
+    addTransportCommand("g", "Stop", "Stop", cmdstop, cmdstop1, &PlayerPanel::on_cmdstop_clicked);
+    addTransportCommand("9", "Back", "Back", cmdback, cmdback1, &PlayerPanel::on_cmdback_clicked);
+    addTransportCommand(":", "Next", "Skip", cmdForward, cmdforward1, &PlayerPanel::on_cmdForward_clicked);
+    addTransportCommand("5", "Eject CD", "Eject CD", cmdeject, cmdeject1, &PlayerPanel::on_cmdeject_clicked);
+    addTransportCommand("6", "Close CD Tray", "Close CD Tray", cmdload, cmdload1, &PlayerPanel::on_cmdload_clicked);
     cmdextract = new QPushButton(QStringLiteral("Extract"), box);
     cmdextract1 = new QToolButton(box);
     cmdextract1->setText(QStringLiteral("Extract"));
     cmdextract1->setAutoRaise(true);
-    connect(cmdextract, &QPushButton::clicked, this, &frmMain::on_cmdextract_click);
-    connect(cmdextract1, &QToolButton::clicked, this, &frmMain::on_cmdextract_click);
+    connect(cmdextract, &QPushButton::clicked, this, &PlayerPanel::on_cmdextract_clicked);
+    connect(cmdextract1, &QToolButton::clicked, this, &PlayerPanel::on_cmdextract_clicked);
     const QList<QAbstractButton*> standard = {cmdplay, cmdpause, cmdstop, cmdback, cmdForward, cmdeject, cmdload, cmdextract};
     const QList<QAbstractButton*> twins = {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1};
     for (int i = 0; i < standard.size(); ++i) {
@@ -77,8 +72,8 @@ QWidget* frmMain::buildTransportButtons() {
     return box;
 }
 
-void frmMain::addTransportCommand(const QString& webdingsLetter, const QString& tip, const QString& twinTip,
-                                  QPushButton*& button, QToolButton*& twin, void (frmMain::*handler)()) {
+void PlayerPanel::addTransportCommand(const QString& webdingsLetter, const QString& tip, const QString& twinTip,
+                                      QPushButton*& button, QToolButton*& twin, void (PlayerPanel::*handler)()) {
     static const bool haveWebdings = QFontDatabase::families().contains(QStringLiteral("Webdings"));
     const TransportCaption caption = TransportButtonCaption(webdingsLetter, haveWebdings);
     button = new QPushButton(caption.text);
@@ -96,8 +91,8 @@ void frmMain::addTransportCommand(const QString& webdingsLetter, const QString& 
     connect(twin, &QToolButton::clicked, this, handler);
 }
 
-QWidget* frmMain::buildMixerControls() {
-    auto* box = new QWidget(Frame1);
+QWidget* PlayerPanel::buildMixerControls() {
+    auto* box = new QWidget(this);
     auto* layout = new QGridLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     VolumeControl1 = new VolumeControl(this);
@@ -123,46 +118,47 @@ QWidget* frmMain::buildMixerControls() {
     layout->addWidget(Option1[0], 1, 0);
     layout->addWidget(Option1[4], 1, 1);
     layout->addWidget(Check1, 1, 2);
-    connect(Slider2, &QSlider::valueChanged, this, &frmMain::on_Slider2_change);
-    connect(Slider21, &QSlider::valueChanged, this, &frmMain::on_Slider21_scroll);
-    connect(Check1, &QCheckBox::toggled, this, &frmMain::on_Check1_click);
-    connect(Option1Group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-        if (checked)
-            on_Option1_click(id);
-    });
-    connect(VolumeControl1, &VolumeControl::VolumeChanged, this, &frmMain::VolumeControl1_VolumeChanged);
-    connect(VolumeControl1, &VolumeControl::MuteChanged, this, &frmMain::VolumeControl1_MuteChanged);
+    connect(Slider2, &QSlider::valueChanged, this, &PlayerPanel::on_Slider2_valueChanged);
+    connect(Slider21, &QSlider::valueChanged, this, &PlayerPanel::on_Slider21_valueChanged);
+    connect(Check1, &QCheckBox::toggled, this, &PlayerPanel::on_Check1_toggled);
+    connect(Option1Group, &QButtonGroup::idToggled, this, &PlayerPanel::on_Option1Group_idToggled);
+    connect(VolumeControl1, &VolumeControl::VolumeChanged, this, &PlayerPanel::on_VolumeControl1_VolumeChanged);
+    connect(VolumeControl1, &VolumeControl::MuteChanged, this, &PlayerPanel::on_VolumeControl1_MuteChanged);
     return box;
+}
+
+void PlayerPanel::UseControlSet(bool skinned) {
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             cmdplay, cmdpause, cmdstop, cmdback, cmdForward, cmdeject, cmdload, cmdextract})
+        button->setVisible(skinned);
+    for (QToolButton* twin : {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1})
+        twin->setVisible(!skinned);
+    Slider2->setVisible(skinned);
+    Slider2Caption->setVisible(skinned);
+    Slider21->setVisible(!skinned);
 }
 
 // ---- Transport ----
 
-int frmMain::selectedTrack() const {
-    QTreeWidgetItem* row = lvwTracks->currentItem();
-    return row ? lvwTracks->indexOfTopLevelItem(row) + 1 : 0;
-}
-
-void frmMain::selectTrack(int track) { lvwTracks->setCurrentItem(trackRow(track)); }
-
-void frmMain::on_cmdplay_click() {
-    if (StatusPanelText(3) == RippingStatus)
+void PlayerPanel::on_cmdplay_clicked() {
+    if (status_.StatusPanelText(3) == StatusPanels::RippingStatus)
         return;
-    Timer1->start();
-    const int track = selectedTrack();
+    tracks_.StartDrivePoll();
+    const int track = tracks_.SelectedTrack();
     engine_.PlayTrack(track);
-    lvwTracks->setFocus();
+    tracks_.FocusTrackList();
     {
         const QSignalBlocker quiet(Slider1);
         const long start = engine_.TrackStart(track);
         Slider1->setRange(int(start), int(start + engine_.TrackLength(track)));
     }
     Timer2->start();
-    SetStatusPanelText(4, QString());
-    setExtractorShown(false);
+    status_.SetStatusPanelText(4, QString());
+    emit playStarted();
 }
 
-void frmMain::on_cmdpause_click() {
-    if (engine_.DriveState() == 1) {
+void PlayerPanel::on_cmdpause_clicked() {
+    if (engine_.DriveState() == DriveStatus::Paused) {
         engine_.Resume();
         Timer2->start();
     } else {
@@ -171,54 +167,54 @@ void frmMain::on_cmdpause_click() {
     }
 }
 
-void frmMain::on_cmdstop_click() {
+void PlayerPanel::on_cmdstop_clicked() {
     engine_.Stop();
     Timer2->stop();
 }
 
-void frmMain::on_cmdback_click() {
-    const int track = selectedTrack();
+void PlayerPanel::on_cmdback_clicked() {
+    const int track = tracks_.SelectedTrack();
     if (track < 2)
         return;
-    selectTrack(track - 1);
-    on_cmdplay_click();
+    tracks_.SelectTrack(track - 1);
+    on_cmdplay_clicked();
 }
 
-void frmMain::on_cmdForward_click() {
-    const int track = selectedTrack();
-    if (track >= lvwTracks->topLevelItemCount())
+void PlayerPanel::on_cmdForward_clicked() {
+    const int track = tracks_.SelectedTrack();
+    if (track >= tracks_.Tracks().count())
         return;
-    selectTrack(track + 1);
-    on_cmdplay_click();
+    tracks_.SelectTrack(track + 1);
+    on_cmdplay_clicked();
 }
 
-void frmMain::on_cmdeject_click() {
-    skipOnFailure([this] { WriteTitleCache(); });
+void PlayerPanel::on_cmdeject_clicked() {
+    skipOnFailure([this] { tracks_.WriteTitleCache(); });
     engine_.Eject();
 }
 
-void frmMain::on_cmdload_click() { engine_.CloseTray(); }
+void PlayerPanel::on_cmdload_clicked() { engine_.CloseTray(); }
 
-void frmMain::on_cmdextract_click() {
-    lvwTracks->setFocus();
-    on_mnuShowExtractor_triggered();
+void PlayerPanel::on_cmdextract_clicked() {
+    tracks_.FocusTrackList();
+    emit extractorToggleRequested();
 }
 
 // The slider follows playback without seeking; near the end of the track the
 // next one starts.
-void frmMain::on_Timer2_timer() {
+void PlayerPanel::on_Timer2_timeout() {
     {
         const QSignalBlocker quiet(Slider1);
         Slider1->setValue(int(engine_.PlayPosition()));
     }
     if (ReachedTrackEnd(Slider1->value(), Slider1->maximum()))
-        on_cmdForward_click();
+        on_cmdForward_clicked();
 }
 
 // A seek by the user: playback goes on from there to the end of the track.
 // Without playback the slider goes back to its start.
-void frmMain::on_Slider1_change() {
-    if (StatusPanelText(1) != PlayingStatus) {
+void PlayerPanel::on_Slider1_valueChanged() {
+    if (status_.StatusPanelText(1) != StatusPanels::PlayingStatus) {
         const QSignalBlocker quiet(Slider1);
         Slider1->setValue(0);
         return;
@@ -228,9 +224,7 @@ void frmMain::on_Slider1_change() {
 
 // ---- Mixer ----
 
-// The window's load: the sliders take the mixer's volume, the master line is
-// chosen whatever line the mixer governed, and the caption is set.
-void frmMain::mirrorMixer() {
+void PlayerPanel::MirrorMixer() {
     Slider2->setValue(VolumeControl1->Volume());
     Slider21->setValue(VolumeControl1->Volume());
     const int line = VolumeControl1->MixerLine();
@@ -240,22 +234,25 @@ void frmMain::mirrorMixer() {
     Slider2Caption->setText(VolumeCaption(Slider2->value()));
 }
 
-void frmMain::on_Slider2_change() {
+void PlayerPanel::on_Slider2_valueChanged() {
     VolumeControl1->setVolume(Slider2->value());
     Slider2Caption->setText(VolumeCaption(Slider2->value()));
 }
 
-void frmMain::on_Slider21_scroll() { VolumeControl1->setVolume(Slider21->value()); }
+void PlayerPanel::on_Slider21_valueChanged() { VolumeControl1->setVolume(Slider21->value()); }
 
-void frmMain::on_Check1_click() { VolumeControl1->setMute(Check1->isChecked()); }
+void PlayerPanel::on_Check1_toggled() { VolumeControl1->setMute(Check1->isChecked()); }
 
-void frmMain::on_Option1_click(int index) {
-    VolumeControl1->setMixerLine(index);
+// Choosing a line (also from code) makes the mixer govern it.
+void PlayerPanel::on_Option1Group_idToggled(int line, bool checked) {
+    if (!checked)
+        return;
+    VolumeControl1->setMixerLine(line);
     Slider21->setValue(VolumeControl1->Volume());
     Slider2Caption->setText(VolumeCaption(Slider2->value()));
     Check1->setChecked(VolumeControl1->Mute());
 }
 
-void frmMain::VolumeControl1_VolumeChanged(int volume) { Slider2->setValue(volume); }
+void PlayerPanel::on_VolumeControl1_VolumeChanged(int volume) { Slider2->setValue(volume); }
 
-void frmMain::VolumeControl1_MuteChanged(short muted) { Check1->setChecked(muted != 0); }
+void PlayerPanel::on_VolumeControl1_MuteChanged(short muted) { Check1->setChecked(muted != 0); }

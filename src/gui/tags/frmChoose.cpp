@@ -34,7 +34,7 @@ frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       messages_(messages),
-      mainWindow(mainWindow) {
+      mainWindow_(mainWindow) {
     setWindowTitle(QStringLiteral("Select MP3 file"));
     drvMP3 = new QComboBox(this);
     drvMP3->addItems(chooserDrives());
@@ -51,9 +51,9 @@ frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow)
     selectDriveOf(start);
     setFolder(start);
 
-    connect(drvMP3, &QComboBox::currentIndexChanged, this, &frmChoose::on_drvMP3_change);
+    connect(drvMP3, &QComboBox::currentIndexChanged, this, &frmChoose::on_drvMP3_currentIndexChanged);
     connect(dirMP3, &QListWidget::itemActivated, this, &frmChoose::enterFolder);
-    connect(fileMP3, &QListWidget::itemDoubleClicked, this, &frmChoose::on_fileMP3_dblClick);
+    connect(fileMP3, &QListWidget::itemDoubleClicked, this, &frmChoose::on_fileMP3_itemDoubleClicked);
 }
 
 void frmChoose::selectDriveOf(const QString& path) {
@@ -68,34 +68,34 @@ void frmChoose::selectDriveOf(const QString& path) {
 }
 
 void frmChoose::setFolder(const QString& path) {
-    currentFolder = QDir::cleanPath(QDir(path).absolutePath());
+    currentFolder_ = QDir::cleanPath(QDir(path).absolutePath());
     dirMP3->clear();
-    if (!QDir(currentFolder).isRoot())
+    if (!QDir(currentFolder_).isRoot())
         dirMP3->addItem(ParentFolderEntry);
-    dirMP3->addItems(chooserSubfolders(currentFolder));
-    on_dirMP3_change();
+    dirMP3->addItems(chooserSubfolders(currentFolder_));
+    on_dirMP3_changed();
 }
 
 void frmChoose::enterFolder(QListWidgetItem* item) {
     if (item->text() == ParentFolderEntry)
-        setFolder(QFileInfo(currentFolder).path());
+        setFolder(QFileInfo(currentFolder_).path());
     else
-        setFolder(TagFilePath(currentFolder, item->text()));
+        setFolder(TagFilePath(currentFolder_, item->text()));
 }
 
-void frmChoose::on_drvMP3_change() {
+void frmChoose::on_drvMP3_currentIndexChanged() {
     if (drvMP3->currentIndex() < 0)
         return;
     setFolder(drvMP3->currentText());
 }
 
-void frmChoose::on_dirMP3_change() {
+void frmChoose::on_dirMP3_changed() {
     fileMP3->clear();
-    fileMP3->addItems(chooserMp3Files(currentFolder));
+    fileMP3->addItems(chooserMp3Files(currentFolder_));
 }
 
-void frmChoose::on_fileMP3_dblClick(QListWidgetItem* item) {
-    frmTag editor(TagFilePath(currentFolder, item->text()), messages_, this);
+void frmChoose::on_fileMP3_itemDoubleClicked(QListWidgetItem* item) {
+    frmTag editor(TagFilePath(currentFolder_, item->text()), messages_, this);
     editor.exec();
 }
 
@@ -105,7 +105,7 @@ void frmChoose::showEvent(QShowEvent* event) {
 }
 
 void frmChoose::closeEvent(QCloseEvent* event) {
-    if (mainWindow)
-        mainWindow->showNormal();
+    if (mainWindow_)
+        mainWindow_->showNormal();
     event->accept();
 }

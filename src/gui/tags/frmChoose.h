@@ -21,15 +21,15 @@ public:
     explicit frmChoose(MessageBoxes& messages, QWidget* mainWindow = nullptr);
 
     // The folder the folder list shows and the file list lists.
-    QString folder() const { return currentFolder; }
+    QString folder() const { return currentFolder_; }
 
     QComboBox* drvMP3;
     QListWidget* dirMP3;
     QListWidget* fileMP3;
 
-    void on_drvMP3_change();
-    void on_dirMP3_change();
-    void on_fileMP3_dblClick(QListWidgetItem* item);
+    void on_drvMP3_currentIndexChanged();
+    void on_dirMP3_changed();
+    void on_fileMP3_itemDoubleClicked(QListWidgetItem* item);
 
     // Moves the folder list to `path` and the file list with it.
     void setFolder(const QString& path);
@@ -43,6 +43,6 @@ private:
     void enterFolder(QListWidgetItem* item);
 
     MessageBoxes& messages_;
-    QPointer<QWidget> mainWindow;
-    QString currentFolder;
+    QPointer<QWidget> mainWindow_;
+    QString currentFolder_;
 };

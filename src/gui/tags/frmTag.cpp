@@ -35,7 +35,7 @@ frmTag::frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* pare
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      FilePath(tagFilePath),
+      filePath_(tagFilePath),
       messages_(messages) {
     setWindowTitle(QStringLiteral("ID3 Tag Editor"));
     setModal(true);
@@ -144,7 +144,7 @@ void frmTag::clearFields() {
 }
 
 void frmTag::ReadTag() {
-    const Id3v1::ReadResult read = Id3v1::readFile(FilePath);
+    const Id3v1::ReadResult read = Id3v1::readFile(filePath_);
     if (read.status == Id3v1::ReadResult::Status::Untagged) {
         showTagGroup(false);
         return;
@@ -162,7 +162,7 @@ void frmTag::ReadTag() {
 void frmTag::ShowMpegInfo() {
     MpegInfo info;
     try {
-        if (!ReadMpegInfo(FilePath, info))
+        if (!ReadMpegInfo(filePath_, info))
             messages_.critical(this, QString::fromLatin1(NotMp3Title), QString::fromLatin1(NotMp3Message));
     } catch (const MpegInfoError&) {
         return;  // no MPEG facts to show
@@ -191,7 +191,7 @@ void frmTag::on_cmdSave_clicked() {
     tag.comment = Comment->text();
     tag.genre = Genre->currentIndex() >= 0 ? Genre->currentData().toInt() : Id3v1::NoGenre;
     QString error;
-    if (!Id3v1::saveToFile(FilePath, tag, error)) {
+    if (!Id3v1::saveToFile(filePath_, tag, error)) {
         showWriteError();
         return;
     }
@@ -205,7 +205,7 @@ void frmTag::on_cmdCancel_clicked() {
 void frmTag::on_cmdRemove_clicked() {
     setWindowTitle(QStringLiteral("Removing Tag"));
     QString error;
-    if (!Id3v1::removeFromFile(FilePath, error)) {
+    if (!Id3v1::removeFromFile(filePath_, error)) {
         showWriteError();
         return;
     }
@@ -216,7 +216,7 @@ void frmTag::on_cmdAdd_clicked() {
     showTagGroup(true);
     clearFields();
     QString error;
-    if (!Id3v1::addToFile(FilePath, error))
+    if (!Id3v1::addToFile(filePath_, error))
         showWriteError();
 }
 

@@ -66,6 +66,6 @@ private:
     void clearFields();
     void showWriteError();
 
-    QString FilePath;
+    QString filePath_;
     MessageBoxes& messages_;
 };

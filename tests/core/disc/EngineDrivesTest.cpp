@@ -89,7 +89,7 @@ TEST(EngineDrives, TableOfContentsOfAnImage) {
     ASSERT_GE(drive, 0);
     ASSERT_TRUE(engine.SelectDrive(drive));
     ASSERT_TRUE(engine.DiscReady());
-    EXPECT_EQ(engine.DriveState(), 4);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
     ASSERT_EQ(engine.TrackCount(), 4);
     for (int t = 1; t <= 4; ++t) {
         EXPECT_EQ(engine.TrackStart(t), w.trackStart(t)) << t;
@@ -139,7 +139,7 @@ TEST(EngineDrives, NoDiscWithoutSelection) {
     EXPECT_FALSE(engine.DiscReady());
     EXPECT_EQ(engine.DiscId(), "");
     EXPECT_EQ(engine.TrackCount(), 0);
-    EXPECT_EQ(engine.DriveState(), 2);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
     engine.Eject();
     engine.CloseTray();
 }
@@ -150,21 +150,21 @@ TEST(EngineDrives, VirtualTrayEjectAndClose) {
     CdioEngine engine;
     const int drive = driveOf(engine, "a.cue");
     ASSERT_TRUE(engine.SelectDrive(drive));
-    ASSERT_EQ(engine.DriveState(), 4);
+    ASSERT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
     const QString id = engine.DiscId();
 
     engine.Eject();
-    EXPECT_EQ(engine.DriveState(), 2);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
     EXPECT_FALSE(engine.DiscReady());
     EXPECT_EQ(engine.DiscId(), "");
     EXPECT_EQ(engine.TrackCount(), 0);
     // The tray stays open across a new selection of the same drive.
     ASSERT_TRUE(engine.SelectDrive(drive));
-    EXPECT_EQ(engine.DriveState(), 2);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
     EXPECT_FALSE(engine.DiscReady());
 
     engine.CloseTray();
-    EXPECT_EQ(engine.DriveState(), 4);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
     ASSERT_TRUE(engine.DiscReady());
     EXPECT_EQ(engine.TrackCount(), 2);
     EXPECT_EQ(engine.DiscId(), id);
@@ -177,22 +177,22 @@ TEST(EngineDrives, ImageRemovedAndRestored) {
     const QString bin = QDir(folders.userImages()).filePath("r.bin");
     CdioEngine engine;
     ASSERT_TRUE(engine.SelectDrive(driveOf(engine, "r.cue")));
-    ASSERT_EQ(engine.DriveState(), 4);
+    ASSERT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
 
     // The cue renamed away and back.
     ASSERT_TRUE(QFile::rename(cue, cue + ".away"));
-    EXPECT_EQ(engine.DriveState(), 2);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
     EXPECT_FALSE(engine.DiscReady());
     ASSERT_TRUE(QFile::rename(cue + ".away", cue));
-    EXPECT_EQ(engine.DriveState(), 4);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
     EXPECT_TRUE(engine.DiscReady());
     EXPECT_EQ(engine.TrackCount(), 2);
 
     // The BIN deleted, then written again with other tracks: the TOC is read anew.
     ASSERT_TRUE(QFile::remove(bin));
-    EXPECT_EQ(engine.DriveState(), 2);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
     ASSERT_FALSE(makeImage(folders.userImages(), "r.cue", {"tone:440:1", "tone:660:1", "tone:880:2"}).isEmpty());
-    EXPECT_EQ(engine.DriveState(), 4);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
     ASSERT_TRUE(engine.DiscReady());
     EXPECT_EQ(engine.TrackCount(), 3);
 }
@@ -237,7 +237,7 @@ TEST(EngineDrives, BrokenImagesReadAsNoDisc) {
         SCOPED_TRACE(engine.DriveInfoC(i).toStdString());
         ASSERT_TRUE(engine.SelectDrive(i));
         EXPECT_FALSE(engine.DiscReady());
-        EXPECT_EQ(engine.DriveState(), 2);
+        EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
         EXPECT_EQ(engine.DiscId(), "");
         EXPECT_EQ(engine.TrackCount(), 0);
         EXPECT_FALSE(engine.QueueTrack(1, QDir(folders.scratch()).filePath("x.wav"), 1));
@@ -255,7 +255,7 @@ TEST(EngineDrives, SelectImageOpensOneFile) {
     EXPECT_EQ(engine.CurrentSource(), QFileInfo(cue).absoluteFilePath());
     ASSERT_TRUE(engine.DiscReady());
     EXPECT_EQ(engine.TrackCount(), 2);
-    EXPECT_EQ(engine.DriveState(), 4);
+    EXPECT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
     EXPECT_FALSE(engine.SelectImage(QDir(folders.scratch()).filePath("none.cue")));
     EXPECT_FALSE(engine.SelectImage(QDir(folders.scratch()).filePath("loose.bin")));
 }
@@ -268,7 +268,7 @@ TEST(EngineDrives, DriveStatePollIsCheap) {
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(engine.DriveState(), 4);
+        ASSERT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
     EXPECT_LT(timer.elapsed(), 1000);  // well under a millisecond a poll
 }
 
@@ -309,6 +309,6 @@ TEST(EngineDrives, NeroImagesAreCheckedBeforeLibcdioReadsThem) {
         SCOPED_TRACE(engine.DriveInfoC(i).toStdString());
         ASSERT_TRUE(engine.SelectDrive(i));
         EXPECT_FALSE(engine.DiscReady());
-        EXPECT_EQ(engine.DriveState(), 2);
+        EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
     }
 }

@@ -36,38 +36,38 @@ public:
 
 class TestSession : public EncoderSession {
 public:
-    TestSession(TestEncoder& enc, const QString& path) : m_enc(enc), m_file(path) {
-        if (!m_file.open(QIODevice::WriteOnly))
+    TestSession(TestEncoder& enc, const QString& path) : enc_(enc), file_(path) {
+        if (!file_.open(QIODevice::WriteOnly))
             throw EncoderError(QStringLiteral("cannot create \"%1\"").arg(path).toStdString());
-        const int now = ++m_enc.active;
-        int prev = m_enc.maxActive;
-        while (now > prev && !m_enc.maxActive.compare_exchange_weak(prev, now)) {
+        const int now = ++enc_.active;
+        int prev = enc_.maxActive;
+        while (now > prev && !enc_.maxActive.compare_exchange_weak(prev, now)) {
         }
     }
     ~TestSession() override {
-        --m_enc.active;
-        m_file.close();
-        if (!m_finished)
-            m_file.remove();
+        --enc_.active;
+        file_.close();
+        if (!finished_)
+            file_.remove();
     }
     void write(const int16_t* pcm, std::size_t frames) override {
-        if (m_enc.delayMsPerWrite > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_enc.delayMsPerWrite));
-        m_frames += static_cast<long>(frames);
-        if (m_enc.failAfterFrames >= 0 && m_frames > m_enc.failAfterFrames)
-            throw EncoderError(QStringLiteral("cannot write \"%1\": disk full").arg(m_file.fileName()).toStdString());
-        m_file.write(reinterpret_cast<const char*>(pcm), static_cast<qint64>(frames * 4));
+        if (enc_.delayMsPerWrite > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(enc_.delayMsPerWrite));
+        frames_ += static_cast<long>(frames);
+        if (enc_.failAfterFrames >= 0 && frames_ > enc_.failAfterFrames)
+            throw EncoderError(QStringLiteral("cannot write \"%1\": disk full").arg(file_.fileName()).toStdString());
+        file_.write(reinterpret_cast<const char*>(pcm), static_cast<qint64>(frames * 4));
     }
     void finish() override {
-        m_file.close();
-        m_finished = true;
+        file_.close();
+        finished_ = true;
     }
 
 private:
-    TestEncoder& m_enc;
-    QFile m_file;
-    long m_frames = 0;
-    bool m_finished = false;
+    TestEncoder& enc_;
+    QFile file_;
+    long frames_ = 0;
+    bool finished_ = false;
 };
 
 std::unique_ptr<EncoderSession> TestEncoder::open(const QString& path, const TrackTags&) {
@@ -161,8 +161,8 @@ protected:
 TEST_F(Extraction, WaveFilesAreBitIdenticalInEveryJitterMode) {
     for (int mode = 0; mode <= 2; ++mode) {
         SCOPED_TRACE(mode);
-        engine.setJitterMode(mode);
-        EXPECT_EQ(engine.JitterMode(), mode);
+        engine.setJitterMode(JitterCorrection(mode));
+        EXPECT_EQ(engine.JitterMode(), JitterCorrection(mode));
         EXPECT_FALSE(engine.EncodeEnabled());
         engine.ClearQueue();
         for (int t = 1; t <= 4; ++t)
@@ -190,7 +190,7 @@ TEST_F(Extraction, WaveFilesMatchCdParanoia) {
     const QStringList paranoiaFlags[] = {{"-Z"}, {}, {}};
     for (int mode = 0; mode <= 2; ++mode) {
         SCOPED_TRACE(mode);
-        engine.setJitterMode(mode);
+        engine.setJitterMode(JitterCorrection(mode));
         engine.ClearQueue();
         for (int t : {1, 2, 4})
             ASSERT_TRUE(engine.QueueTrack(t, outPath(QStringLiteral("p%1-%2.wav").arg(mode).arg(t)), t));
@@ -270,8 +270,8 @@ TEST_F(Extraction, QueueAndStartRefuseWhatCannotBeDone) {
     EXPECT_FALSE(engine.ExtractionRunning());
     EXPECT_TRUE(QFile::exists(outPath("1.wav")));
     EXPECT_FALSE(QFile::exists(outPath("2.wav")));
-    engine.setJitterMode(3);  // ignored
-    EXPECT_EQ(engine.JitterMode(), 0);
+    engine.setJitterMode(JitterCorrection(3));  // no such mode: ignored
+    EXPECT_EQ(engine.JitterMode(), JitterCorrection::Never);
 }
 
 TEST_F(Extraction, EncoderAttachedAndTwoTracksEncodedAtOnce) {
@@ -279,7 +279,7 @@ TEST_F(Extraction, EncoderAttachedAndTwoTracksEncodedAtOnce) {
     enc.delayMsPerWrite = 15;
     engine.AttachEncoder(&enc);
     engine.setEncodeEnabled(true);
-    engine.setJitterMode(2);
+    engine.setJitterMode(JitterCorrection::Always);
     for (int t = 1; t <= 4; ++t)
         ASSERT_TRUE(engine.QueueTrack(t, outPath(QStringLiteral("%1.raw").arg(t)), 100 + t));
     EventRecorder rec(engine);
@@ -476,7 +476,7 @@ TEST_F(Extraction, TruncatedBinDuringTheJobNeverCrashes) {
         const QString c = makeImage(folders.scratch(), QStringLiteral("t%1.cue").arg(mode), {"tone:440:2", "tone:660:2"}, &w);
         ASSERT_TRUE(engine.SelectImage(c));
         ASSERT_TRUE(engine.DiscReady());
-        engine.setJitterMode(mode);
+        engine.setJitterMode(JitterCorrection(mode));
         ASSERT_TRUE(engine.QueueTrack(1, outPath(QStringLiteral("t%1-1.wav").arg(mode)), 1));
         ASSERT_TRUE(engine.QueueTrack(2, outPath(QStringLiteral("t%1-2.wav").arg(mode)), 2));
         // The BIN loses its second track after the TOC was read.
@@ -529,8 +529,8 @@ TEST_F(Extraction, CdrdaoTocImageListsAndExtracts) {
     EXPECT_EQ(e.TrackStart(2), len1);
     EXPECT_EQ(e.TrackLength(1), len1);
     EXPECT_EQ(e.TrackLength(2), len2);
-    EXPECT_EQ(e.DriveState(), 4);
-    e.setJitterMode(2);
+    EXPECT_EQ(e.DriveState(), DriveStatus::DiscIdle);
+    e.setJitterMode(JitterCorrection::Always);
     ASSERT_TRUE(e.QueueTrack(1, outPath("toc1.wav"), 1));
     ASSERT_TRUE(e.QueueTrack(2, outPath("toc2.wav"), 2));
     EventRecorder rec(e);
@@ -566,7 +566,7 @@ TEST_F(Extraction, NeroImageExtractsAndAnUnsettledReadNeverHangs) {
     expectWellOrdered(plain, engine, {2});
     EXPECT_TRUE(readWavPcm(outPath("n0.wav")) == sectors.mid(75 * 2352));
 
-    engine.setJitterMode(2);
+    engine.setJitterMode(JitterCorrection::Always);
     ASSERT_TRUE(engine.QueueTrack(1, outPath("n1.wav"), 1));
     ASSERT_TRUE(engine.QueueTrack(2, outPath("n2.wav"), 2));
     EventRecorder rec(engine);

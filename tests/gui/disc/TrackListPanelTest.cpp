@@ -1,5 +1,6 @@
 // The main window's track list on the real engine and generated disc images.
 #include "core/files/AppPaths.h"
+#include "gui/disc/TrackListPanel.h"
 #include "gui/main/frmMain.h"
 #include "core/disc/CdioEngine.h"
 #include "core/disc/TitleCache.h"
@@ -28,11 +29,11 @@ QStringList column(QTreeWidget* list, int col) {
     return texts;
 }
 
-QStringList titles(frmMain& window) { return column(window.lvwTracks, frmMain::TitleColumn); }
+QStringList titles(frmMain& window) { return column(window.TrackList->lvwTracks, TrackListPanel::TitleColumn); }
 
 void setTitles(frmMain& window, const QStringList& texts) {
     for (int row = 0; row < texts.size(); ++row)
-        window.lvwTracks->topLevelItem(row)->setText(frmMain::TitleColumn, texts[row]);
+        window.TrackList->lvwTracks->topLevelItem(row)->setText(TrackListPanel::TitleColumn, texts[row]);
 }
 
 QStringList tones(int count) {
@@ -57,9 +58,9 @@ protected:
     }
     // Selects the image drive listed under `name`.
     void selectDrive(frmMain& window, const QString& name) {
-        const int index = window.cboDevices->findText(QStringLiteral("Image ") + name, Qt::MatchEndsWith);
+        const int index = window.TrackList->cboDevices->findText(QStringLiteral("Image ") + name, Qt::MatchEndsWith);
         ASSERT_GE(index, 0) << name.toStdString();
-        window.cboDevices->setCurrentIndex(index);
+        window.TrackList->cboDevices->setCurrentIndex(index);
     }
     TempDataFolders folders;
 };
@@ -68,24 +69,24 @@ TEST_F(TrackListWindow, ReadsTheDiscIntoRowsWithEveryColumn) {
     image("disc.cue", {"tone:440:3", "silence:2.5", "data:2"});
     CdioEngine engine;
     frmMain window(engine);
-    ASSERT_EQ(window.cboDevices->count(), 1);
-    EXPECT_EQ(window.cboDevices->currentIndex(), 0);
-    EXPECT_TRUE(window.cboDevices->currentText().endsWith(": Image disc.cue"));
+    ASSERT_EQ(window.TrackList->cboDevices->count(), 1);
+    EXPECT_EQ(window.TrackList->cboDevices->currentIndex(), 0);
+    EXPECT_TRUE(window.TrackList->cboDevices->currentText().endsWith(": Image disc.cue"));
 
-    QTreeWidget* list = window.lvwTracks;
+    QTreeWidget* list = window.TrackList->lvwTracks;
     EXPECT_EQ(titles(window), (QStringList{"Track 1", "Track 2", "Track 3"}));
-    EXPECT_EQ(column(list, frmMain::NumberColumn), (QStringList{"01", "02", "03"}));
-    EXPECT_EQ(column(list, frmMain::StartColumn), (QStringList{"0:00.00", "0:03.00", "0:05.38"}));
-    EXPECT_EQ(column(list, frmMain::LengthColumn)[0], "0:03.00");
-    EXPECT_EQ(column(list, frmMain::LengthColumn)[1], "0:02.38");
-    EXPECT_EQ(column(list, frmMain::TypeColumn), (QStringList{"Audio", "Audio", "Data"}));
-    EXPECT_EQ(list->topLevelItem(0)->checkState(frmMain::TitleColumn), Qt::Unchecked);
-    EXPECT_EQ(list->topLevelItem(0)->textAlignment(frmMain::NumberColumn), int(Qt::AlignCenter));
-    EXPECT_EQ(list->headerItem()->text(frmMain::TitleColumn), "Track Title - press F4 to rename");
-    EXPECT_EQ(window.CurrentDiscId, engine.DiscId());
-    EXPECT_FALSE(window.TitleCacheFound);
-    EXPECT_EQ(window.cboSpeeds->count(), 1);
-    EXPECT_EQ(window.cboSpeeds->currentText(), "AUTO");
+    EXPECT_EQ(column(list, TrackListPanel::NumberColumn), (QStringList{"01", "02", "03"}));
+    EXPECT_EQ(column(list, TrackListPanel::StartColumn), (QStringList{"0:00.00", "0:03.00", "0:05.38"}));
+    EXPECT_EQ(column(list, TrackListPanel::LengthColumn)[0], "0:03.00");
+    EXPECT_EQ(column(list, TrackListPanel::LengthColumn)[1], "0:02.38");
+    EXPECT_EQ(column(list, TrackListPanel::TypeColumn), (QStringList{"Audio", "Audio", "Data"}));
+    EXPECT_EQ(list->topLevelItem(0)->checkState(TrackListPanel::TitleColumn), Qt::Unchecked);
+    EXPECT_EQ(list->topLevelItem(0)->textAlignment(TrackListPanel::NumberColumn), int(Qt::AlignCenter));
+    EXPECT_EQ(list->headerItem()->text(TrackListPanel::TitleColumn), "Track Title - press F4 to rename");
+    EXPECT_EQ(window.TrackList->CurrentDiscId, engine.DiscId());
+    EXPECT_FALSE(window.TrackList->TitleCacheFound);
+    EXPECT_EQ(window.TrackList->cboSpeeds->count(), 1);
+    EXPECT_EQ(window.TrackList->cboSpeeds->currentText(), "AUTO");
 }
 
 TEST_F(TrackListWindow, TitleColumnNarrowsWhenMoreThanTenRows) {
@@ -95,11 +96,11 @@ TEST_F(TrackListWindow, TitleColumnNarrowsWhenMoreThanTenRows) {
     frmMain window(engine);
     const auto twips = [&](int t) { return t * window.logicalDpiX() / 1440; };
     selectDrive(window, "ten.cue");
-    EXPECT_EQ(window.lvwTracks->topLevelItemCount(), 10);
-    EXPECT_EQ(window.lvwTracks->columnWidth(frmMain::TitleColumn), twips(3615));
+    EXPECT_EQ(window.TrackList->lvwTracks->topLevelItemCount(), 10);
+    EXPECT_EQ(window.TrackList->lvwTracks->columnWidth(TrackListPanel::TitleColumn), twips(3615));
     selectDrive(window, "eleven.cue");
-    EXPECT_EQ(window.lvwTracks->topLevelItemCount(), 11);
-    EXPECT_EQ(window.lvwTracks->columnWidth(frmMain::TitleColumn), twips(3350));
+    EXPECT_EQ(window.TrackList->lvwTracks->topLevelItemCount(), 11);
+    EXPECT_EQ(window.TrackList->lvwTracks->columnWidth(TrackListPanel::TitleColumn), twips(3350));
 }
 
 TEST_F(TrackListWindow, TitlesSurviveADriveChangeAndARestart) {
@@ -109,13 +110,13 @@ TEST_F(TrackListWindow, TitlesSurviveADriveChangeAndARestart) {
     {
         frmMain window(engine);
         selectDrive(window, "a.cue");
-        const QString idA = window.CurrentDiscId;
+        const QString idA = window.TrackList->CurrentDiscId;
         setTitles(window, {"Opening", "Caf\u00e9 Finale"});
         selectDrive(window, "b.cue");
         EXPECT_EQ(fileBytes(TitleCacheFile(idA)), QByteArray("Opening\r\nCaf\xc3\xa9 Finale\r\n"));
         EXPECT_EQ(titles(window), QStringList{"Track 1"});
         selectDrive(window, "a.cue");
-        EXPECT_TRUE(window.TitleCacheFound);
+        EXPECT_TRUE(window.TrackList->TitleCacheFound);
         EXPECT_EQ(titles(window), (QStringList{"Opening", QString::fromUtf8("Caf\u00e9 Finale")}));
         setTitles(window, {"Renamed", "Again"});
         window.close();
@@ -131,8 +132,8 @@ TEST_F(TrackListWindow, DataRowSelectedOrEmptyListWritesNoCache) {
     CdioEngine engine;
     frmMain window(engine);
     selectDrive(window, "mixed.cue");
-    const QString id = window.CurrentDiscId;
-    window.lvwTracks->setCurrentItem(window.lvwTracks->topLevelItem(1));
+    const QString id = window.TrackList->CurrentDiscId;
+    window.TrackList->lvwTracks->setCurrentItem(window.TrackList->lvwTracks->topLevelItem(1));
     selectDrive(window, "other.cue");
     EXPECT_FALSE(QFile::exists(TitleCacheFile(id)));
 }
@@ -161,7 +162,7 @@ TEST_F(TrackListWindow, CacheFileEdgeCasesNeverLoseARow) {
         }
         frmMain window(engine);
         EXPECT_EQ(titles(window), c.expected);
-        window.lvwTracks->clear();  // nothing to write back on close
+        window.TrackList->lvwTracks->clear();  // nothing to write back on close
     }
 }
 
@@ -190,19 +191,19 @@ TEST_F(TrackListWindow, PollEmptiesTheListWhenTheImageGoesAndReadsItWhenItComesB
     frmMain window(engine);
     setTitles(window, {"First", "Second"});
     const QString hidden = cue + ".away";
-    window.WriteTitleCache();
+    window.TrackList->WriteTitleCache();
     ASSERT_TRUE(QFile::rename(cue, hidden));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lvwTracks->topLevelItemCount() == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.TrackList->lvwTracks->topLevelItemCount() == 0; }, 3000));
     EXPECT_EQ(window.StatusPanelText(1), "No Disc Loaded...");
-    EXPECT_TRUE(window.DiscMissing);
+    EXPECT_TRUE(window.TrackList->DiscMissing);
 
     ASSERT_TRUE(QFile::rename(hidden, cue));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lvwTracks->topLevelItemCount() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.TrackList->lvwTracks->topLevelItemCount() == 2; }, 3000));
     EXPECT_EQ(titles(window), (QStringList{"First", "Second"}));
-    EXPECT_FALSE(window.DiscMissing);
+    EXPECT_FALSE(window.TrackList->DiscMissing);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.StatusPanelText(1) == "Disc Loaded..."; }, 3000));
     EXPECT_TRUE(window.StatusPanelText(2).startsWith("Track: 00"));
-    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_TRUE(window.TrackList->Timer1->isActive());
 }
 
 TEST_F(TrackListWindow, TitleCommandsFromTheMenus) {
@@ -221,14 +222,14 @@ TEST_F(TrackListWindow, TitleCommandsFromTheMenus) {
 
     window.mnuSelectAll->trigger();
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(window.lvwTracks->topLevelItem(row)->checkState(0), Qt::Checked);
+        EXPECT_EQ(window.TrackList->lvwTracks->topLevelItem(row)->checkState(0), Qt::Checked);
     window.mnuDefaultTitles->trigger();
     EXPECT_EQ(titles(window), (QStringList{"Track 1", "Track 2", "Track 3"}));
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(window.lvwTracks->topLevelItem(row)->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(window.TrackList->lvwTracks->topLevelItem(row)->checkState(0), Qt::Unchecked);
     window.mnuSelectAll->trigger();
     window.mnuDeselectAll->trigger();
-    EXPECT_EQ(window.lvwTracks->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(window.TrackList->lvwTracks->topLevelItem(1)->checkState(0), Qt::Unchecked);
 }
 
 TEST_F(TrackListWindow, RenameEditsTheSelectedTitleInPlace) {
@@ -238,9 +239,9 @@ TEST_F(TrackListWindow, RenameEditsTheSelectedTitleInPlace) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.lvwTracks->setCurrentItem(window.lvwTracks->topLevelItem(1));
+    window.TrackList->lvwTracks->setCurrentItem(window.TrackList->lvwTracks->topLevelItem(1));
     window.mnuRename->trigger();
-    auto* editor = window.lvwTracks->viewport()->findChild<QLineEdit*>();
+    auto* editor = window.TrackList->lvwTracks->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "Track 2");
     editor->selectAll();
@@ -265,7 +266,7 @@ TEST_F(TrackListWindow, RightClickOpensTheContextMenuInOrder) {
         shown = window.mnu->isVisible();
         window.mnu->close();
     });
-    emit window.lvwTracks->customContextMenuRequested(QPoint(10, 10));
+    emit window.TrackList->lvwTracks->customContextMenuRequested(QPoint(10, 10));
     QTest::qWait(20);
     EXPECT_TRUE(shown);
 }

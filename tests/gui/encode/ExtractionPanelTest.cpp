@@ -1,22 +1,25 @@
 // The Extract command of the main window, end to end: the real engine on a
 // generated image, the real encoders, files on disk checked by ffprobe.
-#include "support/EncodedFileProbe.h"
+#include "core/disc/CdioEngine.h"
 #include "core/files/AppPaths.h"
 #include "core/settings/Registry.h"
-#include "gui/main/frmMain.h"
-#include "core/disc/CdioEngine.h"
+#include "gui/controls/HoverImage.h"
+#include "gui/controls/cpvProgressBar.h"
+#include "gui/disc/TrackListPanel.h"
+#include "gui/encode/ExtractionPanel.h"
 #include "gui/encode/OutputSettingsFrame.h"
+#include "gui/main/frmMain.h"
+#include "gui/player/PlayerPanel.h"
 #include "support/DiscTestSupport.h"
+#include "support/EncodedFileProbe.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
-#include "gui/controls/cpvProgressBar.h"
+#include "support/ToolRun.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
-#include <QToolButton>
-#include "gui/controls/HoverImage.h"
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -41,20 +45,20 @@ protected:
         ASSERT_FALSE(makeImage(folders.userImages(), "disc.cue", items, &writer).isEmpty());
         window = std::make_unique<frmMain>(engine, messages);
         outDir = folders.scratch() + "/out/";
-        window->txtFilename->setText(outDir);
+        window->Frame4->txtFilename->setText(outDir);
     }
     void tick(std::initializer_list<int> tracks) {
         for (int track : tracks)
-            window->lvwTracks->topLevelItem(track - 1)->setCheckState(0, Qt::Checked);
+            window->TrackList->lvwTracks->topLevelItem(track - 1)->setCheckState(0, Qt::Checked);
     }
-    void setTitle(int track, const QString& title) { window->lvwTracks->topLevelItem(track - 1)->setText(0, title); }
-    QString title(int track) const { return window->lvwTracks->topLevelItem(track - 1)->text(0); }
-    void chooseFormat(EncoderKind kind) { window->OutputSettings->SelectEncoderKind(kind); }
+    void setTitle(int track, const QString& title) { window->TrackList->lvwTracks->topLevelItem(track - 1)->setText(0, title); }
+    QString title(int track) const { return window->TrackList->lvwTracks->topLevelItem(track - 1)->text(0); }
+    void chooseFormat(EncoderKind kind) { window->Frame4->OutputSettings->SelectEncoderKind(kind); }
     // Clicks Extract and waits for the job to end.
     bool extract() {
         window->SetStatusPanelText(3, QString());
-        window->cmdgo->click();
-        return QTest::qWaitFor([&] { return !window->IsRipping && window->StatusPanelText(3) == "DONE!"; }, 60000);
+        window->Frame4->cmdgo->click();
+        return QTest::qWaitFor([&] { return !window->Frame4->IsRipping && window->StatusPanelText(3) == "DONE!"; }, 60000);
     }
     QStringList outputFiles() const { return QDir(outDir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
@@ -76,16 +80,16 @@ TEST_F(ExtractionWindow, WaveFilesAreTheDiscsPcmAndNamedAfterTheTitles) {
     EXPECT_EQ(readWavPcm(outDir + "Opening.wav"), trackPcmBytes(writer, 1));
     EXPECT_EQ(readWavPcm(outDir + "Track 2.wav"), trackPcmBytes(writer, 2));
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(window->prgtotal->Value(), 2);
-    EXPECT_EQ(window->prgtotal->Max(), 2);
-    EXPECT_EQ(window->prgtrack->Value(), 100);
+    EXPECT_EQ(window->Frame4->prgtotal->Value(), 2);
+    EXPECT_EQ(window->Frame4->prgtotal->Max(), 2);
+    EXPECT_EQ(window->Frame4->prgtrack->Value(), 100);
     EXPECT_TRUE(window->StatusPanelText(2).startsWith("Elapsed: "));
     EXPECT_TRUE(window->StatusPanelText(4).startsWith("Track 02     "));
     EXPECT_TRUE(window->StatusPanelText(4).endsWith(" / 0:01.38"));
-    EXPECT_TRUE(window->cmdgo->isEnabled());
+    EXPECT_TRUE(window->Frame4->cmdgo->isEnabled());
     EXPECT_TRUE(window->mnuEdit->menuAction()->isEnabled());
     EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save"), outDir);
-    EXPECT_FALSE(window->Timer1->isActive());
+    EXPECT_FALSE(window->TrackList->Timer1->isActive());
 }
 
 TEST_F(ExtractionWindow, WindowIsLockedWhileTheJobRuns) {
@@ -94,19 +98,19 @@ TEST_F(ExtractionWindow, WindowIsLockedWhileTheJobRuns) {
     tick({1, 2});
     bool lockedDuringJob = false;
     QString panel3;
-    QObject::connect(&engine, &ZARivizoX::ExtractionStatus, window.get(), [&](int code, long) {
-        if (code != 7)
+    QObject::connect(&engine, &ZARivizoX::ExtractionStatus, window.get(), [&](ExtractionStatusCode code, long) {
+        if (code != ExtractionStatusCode::Progress)
             return;
-        lockedDuringJob = !window->cmdgo->isEnabled() && !window->OutputSettings->isEnabled() &&
-                          !window->cboDevices->isEnabled() && !window->mnuFile->menuAction()->isEnabled() &&
-                          !window->mnuTagEditor->isEnabled() && window->cmdcancel->isEnabled() &&
-                          window->IsRipping;
+        lockedDuringJob = !window->Frame4->cmdgo->isEnabled() && !window->Frame4->OutputSettings->isEnabled() &&
+                          !window->TrackList->cboDevices->isEnabled() && !window->mnuFile->menuAction()->isEnabled() &&
+                          !window->mnuTagEditor->isEnabled() && window->Frame4->cmdcancel->isEnabled() &&
+                          window->Frame4->IsRipping;
         panel3 = window->StatusPanelText(3);
     });
     ASSERT_TRUE(extract());
     EXPECT_TRUE(lockedDuringJob);
     EXPECT_EQ(panel3, "Ripping...");
-    EXPECT_TRUE(window->cboDevices->isEnabled());
+    EXPECT_TRUE(window->TrackList->cboDevices->isEnabled());
 }
 
 struct CodecCase {
@@ -187,16 +191,16 @@ TEST_F(ExtractionWindow, CancelInTrackTwoKeepsTrackOneAndRemovesTheRest) {
     open({"noise:2", "noise:30", "noise:30"});
     chooseFormat(Mp3Kind);
     tick({1, 2, 3});
-    QObject::connect(&engine, &ZARivizoX::ExtractionStatus, window.get(), [&](int code, long) {
-        if (code == 7 && window->CurrentTrack == 2 && window->IsRipping)
-            window->cmdcancel->click();
+    QObject::connect(&engine, &ZARivizoX::ExtractionStatus, window.get(), [&](ExtractionStatusCode code, long) {
+        if (code == ExtractionStatusCode::Progress && window->Frame4->CurrentTrack == 2 && window->Frame4->IsRipping)
+            window->Frame4->cmdcancel->click();
     });
     ASSERT_TRUE(extract());
     EXPECT_EQ(outputFiles(), QStringList{"Track 1.mp3"});
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.first().text, "Ripping cancelled!");
-    EXPECT_EQ(window->prgtotal->Value(), 0);
-    EXPECT_TRUE(window->cmdgo->isEnabled());
+    EXPECT_EQ(window->Frame4->prgtotal->Value(), 0);
+    EXPECT_TRUE(window->Frame4->cmdgo->isEnabled());
     EXPECT_NEAR(ProbeAudioFile(outDir + "Track 1.mp3").duration, 2.0, 0.06);
 }
 
@@ -209,22 +213,22 @@ TEST_F(ExtractionWindow, DataTrackIsReportedAndTheOthersAreExtracted) {
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].icon, Icon::Critical);
     EXPECT_EQ(messages.shown[0].text, "Track #02 is a data track and cannot be extracted!");
-    EXPECT_EQ(window->prgtotal->Max(), 3);
-    EXPECT_EQ(window->prgtotal->Value(), 2);
+    EXPECT_EQ(window->Frame4->prgtotal->Max(), 3);
+    EXPECT_EQ(window->Frame4->prgtotal->Value(), 2);
 }
 
 TEST_F(ExtractionWindow, NoTickedTrackStillMakesTheFolderAndSanitises) {
     open({"tone:440:1"});
     setTitle(1, "AC/DC: Live?");
-    window->Timer1->stop();
-    window->cmdgo->click();
+    window->TrackList->Timer1->stop();
+    window->Frame4->cmdgo->click();
     ASSERT_EQ(messages.shown.size(), 1);
     EXPECT_EQ(messages.shown[0].text, "Please select track(s) to extract.");
     EXPECT_EQ(messages.shown[0].icon, Icon::Information);
     EXPECT_TRUE(QDir(outDir).exists());
     EXPECT_EQ(title(1), "AC DC  Live ");
-    EXPECT_TRUE(window->Timer1->isActive());
-    EXPECT_FALSE(window->IsRipping);
+    EXPECT_TRUE(window->TrackList->Timer1->isActive());
+    EXPECT_FALSE(window->Frame4->IsRipping);
 }
 
 TEST_F(ExtractionWindow, UnwritableFolderReportsEachTrackOnceAndUnlocks) {
@@ -233,7 +237,7 @@ TEST_F(ExtractionWindow, UnwritableFolderReportsEachTrackOnceAndUnlocks) {
     QFile blocker(folders.scratch() + "/file");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    window->txtFilename->setText(folders.scratch() + "/file/sub/");
+    window->Frame4->txtFilename->setText(folders.scratch() + "/file/sub/");
     tick({1, 2});
     ASSERT_TRUE(extract());
     ASSERT_EQ(messages.shown.size(), 2);
@@ -241,7 +245,38 @@ TEST_F(ExtractionWindow, UnwritableFolderReportsEachTrackOnceAndUnlocks) {
                                                   "/file/sub/Track 1.wav\""))
         << messages.shown[0].text.toStdString();
     EXPECT_TRUE(messages.shown[1].text.startsWith("Track #02 could not be written"));
-    EXPECT_TRUE(window->cmdgo->isEnabled());
+    EXPECT_TRUE(window->Frame4->cmdgo->isEnabled());
+}
+
+// The window and sonvale-cli extract through one plan: the format as the
+// window opens with it, and sonvale-cli without options, give the same file.
+TEST_F(ExtractionWindow, TheCommandLineWritesWhatTheWindowWritesWithTheSameChoices) {
+    open({"tone:440:2"});
+    const QString cue = QDir(folders.userImages()).filePath("disc.cue");
+    const QString cliOut = folders.scratch() + "/cli";
+    const struct {
+        EncoderKind kind;
+        const char* format;
+        const char* file;
+    } formats[] = {{Mp3Kind, "mp3", "Track 1.mp3"}, {OggVorbisKind, "ogg", "Track 1.ogg"}, {WmaKind, "wma", "Track 1.wma"}};
+    for (const auto& f : formats) {
+        chooseFormat(f.kind);
+        window->mnuDeselectAll->trigger();
+        tick({1});
+        ASSERT_TRUE(extract()) << f.format;
+        const TestSupport::ToolRun cli =
+            TestSupport::runCli({"rip", cue, "--format", f.format, "--out", cliOut}, folders.scratch());
+        ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+        const ProbedAudio fromWindow = ProbeAudioFile(outDir + f.file);
+        const ProbedAudio fromCli = ProbeAudioFile(cliOut + "/" + f.file);
+        EXPECT_EQ(fromCli.codec, fromWindow.codec) << f.format;
+        EXPECT_EQ(fromCli.channels, fromWindow.channels) << f.format;
+        EXPECT_EQ(fromCli.sampleRate, fromWindow.sampleRate) << f.format;
+        EXPECT_EQ(fromCli.bitRate, fromWindow.bitRate) << f.format;
+        EXPECT_EQ(fromCli.tags.value("title"), fromWindow.tags.value("title")) << f.format;
+        EXPECT_EQ(DecodedFrameCount(cliOut + "/" + f.file), DecodedFrameCount(outDir + f.file)) << f.format;
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(ExtractionWindow, PanelToggleAndCancelWhenIdleAndJitterMenu) {
@@ -255,18 +290,18 @@ TEST_F(ExtractionWindow, PanelToggleAndCancelWhenIdleAndJitterMenu) {
     EXPECT_EQ(window->mnuShowExtractor->text(), "&Hide Extractor");
     EXPECT_EQ(window->height() - playerHeight, window->Frame4->sizeHint().height() - window->Frame1->height());
     EXPECT_EQ(window->Frame4->title(), QString(77, ' ') + "Status");
-    window->cmdcancel->click();
+    window->Frame4->cmdcancel->click();
     EXPECT_FALSE(window->Frame4->isVisible());
     EXPECT_EQ(window->height(), playerHeight);
     EXPECT_EQ(window->mnuShowExtractor->text(), "&Show Extractor");
 
-    EXPECT_EQ(engine.JitterMode(), 0);
+    EXPECT_EQ(engine.JitterMode(), JitterCorrection::Never);
     window->mnuJitterAlways->trigger();
-    EXPECT_EQ(engine.JitterMode(), 2);
+    EXPECT_EQ(engine.JitterMode(), JitterCorrection::Always);
     EXPECT_TRUE(window->mnuJitterAlways->isChecked());
     EXPECT_FALSE(window->mnuJitterNever->isChecked());
     window->mnuJitterOnError->trigger();
-    EXPECT_EQ(engine.JitterMode(), 1);
+    EXPECT_EQ(engine.JitterMode(), JitterCorrection::OnReadError);
 }
 
 }  // namespace
@@ -278,26 +313,26 @@ TEST_F(ExtractionWindow, PlainLookShowsTheTwinsAndTheirHoverRules) {
     open({"tone:440:1"});
     window->show();
     window->mnuShowExtractor->trigger();
-    EXPECT_FALSE(window->cmdgo->isVisible());
-    EXPECT_TRUE(window->cmdgo1->isVisible());
-    EXPECT_TRUE(window->cmdfilename21->isVisible());
-    EXPECT_FALSE(window->cmdfilename1->isVisible());
-    EXPECT_EQ(window->cmdfilename21->toolTip(), "Save to");
-    EXPECT_EQ(window->openf21->toolTip(), "Open save folder");
+    EXPECT_FALSE(window->Frame4->cmdgo->isVisible());
+    EXPECT_TRUE(window->Frame4->cmdgo1->isVisible());
+    EXPECT_TRUE(window->Frame4->cmdfilename21->isVisible());
+    EXPECT_FALSE(window->Frame4->cmdfilename1->isVisible());
+    EXPECT_EQ(window->Frame4->cmdfilename21->toolTip(), "Save to");
+    EXPECT_EQ(window->Frame4->openf21->toolTip(), "Open save folder");
 
     QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(window->cmdfilename21, &enter);
-    EXPECT_FALSE(window->cmdfilename21->isVisible());
-    EXPECT_TRUE(window->cmdfilename1->isVisible());
-    QCoreApplication::sendEvent(window->openf1, &enter);
-    EXPECT_TRUE(window->openf21->isVisible());
-    QCoreApplication::sendEvent(window->OutputSettings, &enter);
-    EXPECT_TRUE(window->cmdfilename21->isVisible());
-    EXPECT_TRUE(window->openf1->isVisible());
-    EXPECT_FALSE(window->cmdfilename1->isVisible());
-    EXPECT_FALSE(window->openf21->isVisible());
+    QCoreApplication::sendEvent(window->Frame4->cmdfilename21, &enter);
+    EXPECT_FALSE(window->Frame4->cmdfilename21->isVisible());
+    EXPECT_TRUE(window->Frame4->cmdfilename1->isVisible());
+    QCoreApplication::sendEvent(window->Frame4->openf1, &enter);
+    EXPECT_TRUE(window->Frame4->openf21->isVisible());
+    QCoreApplication::sendEvent(window->Frame4->OutputSettings, &enter);
+    EXPECT_TRUE(window->Frame4->cmdfilename21->isVisible());
+    EXPECT_TRUE(window->Frame4->openf1->isVisible());
+    EXPECT_FALSE(window->Frame4->cmdfilename1->isVisible());
+    EXPECT_FALSE(window->Frame4->openf21->isVisible());
 
-    window->cmdcancel1->click();  // idle: hides the panel like Cancel
+    window->Frame4->cmdcancel1->click();  // idle: hides the panel like Cancel
     EXPECT_EQ(window->mnuShowExtractor->text(), "&Show Extractor");
 }
 
@@ -322,12 +357,12 @@ TEST_F(ExtractionWindow, SaveToTakesTheChosenFolderAndStoresItEvenOnCancel) {
         chooser->findChild<QLineEdit*>()->setText(chosen);
         chooser->accept();
     });
-    window->cmdfilename->click();
+    window->Frame4->cmdfilename->click();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(window->txtFilename->text(), chosen + "/");
+    EXPECT_EQ(window->Frame4->txtFilename->text(), chosen + "/");
     EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save"), chosen + "/");
 
-    window->txtFilename->setText(folders.scratch() + "/typed/but/missing");
+    window->Frame4->txtFilename->setText(folders.scratch() + "/typed/but/missing");
     seen = false;
     QTimer::singleShot(0, [&] {
         auto* chooser = qobject_cast<FolderChooser*>(QApplication::activeModalWidget());
@@ -335,10 +370,10 @@ TEST_F(ExtractionWindow, SaveToTakesTheChosenFolderAndStoresItEvenOnCancel) {
         seen = true;
         chooser->reject();
     });
-    window->cmdfilename->click();
+    window->Frame4->cmdfilename->click();
     EXPECT_TRUE(seen);
     // Cancelled: the box keeps its text, which is still made and stored.
-    EXPECT_EQ(window->txtFilename->text(), folders.scratch() + "/typed/but/missing/");
+    EXPECT_EQ(window->Frame4->txtFilename->text(), folders.scratch() + "/typed/but/missing/");
     EXPECT_TRUE(QDir(folders.scratch() + "/typed/but/missing").exists());
     EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save"),
               folders.scratch() + "/typed/but/missing/");

@@ -23,15 +23,15 @@ QString listState(const QComboBox* list) {
     return QString("[%1] selected %2, %3").arg(entries.join(' '), selected, shown(list));
 }
 
-QString encoderName(OutputSettingsFrame& frame, const EncoderObject* encoder) {
-    if (encoder == frame.MP3EncoderX1.EncoderObject()) return "MP3EncoderX1";
-    if (encoder == frame.VorbisEncoderX1.EncoderObject()) return "VorbisEncoderX1";
-    if (encoder == frame.WMAEncoderX1.EncoderObject()) return "WMAEncoderX1";
+QString encoderName(EncoderSet& encoders, const EncoderObject* encoder) {
+    if (encoder == encoders.MP3EncoderX1.EncoderObject()) return "MP3EncoderX1";
+    if (encoder == encoders.VorbisEncoderX1.EncoderObject()) return "VorbisEncoderX1";
+    if (encoder == encoders.WMAEncoderX1.EncoderObject()) return "WMAEncoderX1";
     return encoder ? "unknown" : "none";
 }
 
 // Everything the user sees of the frame and what the engine was given.
-std::string Describe(OutputSettingsFrame& frame, const FakeCdEngine& engine) {
+std::string Describe(OutputSettingsFrame& frame, EncoderSet& encoders, const FakeCdEngine& engine) {
     QStringList lines;
     lines << "format: " + frame.cboEncoders->currentText();
     lines << QString("rate: %1 of %2, %3")
@@ -49,7 +49,7 @@ std::string Describe(OutputSettingsFrame& frame, const FakeCdEngine& engine) {
     }
     lines << "checked: " + (checked.isEmpty() ? QString("none") : checked.join(' '));
     lines << QString("attached: %1; engine has %2, encode %3")
-                 .arg(encoderName(frame, frame.AttachedEncoder), encoderName(frame, engine.attached),
+                 .arg(encoderName(encoders, frame.AttachedEncoder), encoderName(encoders, engine.attached),
                       engine.encodeEnabled ? "on" : "off");
     return lines.join('\n').toStdString();
 }
@@ -94,10 +94,11 @@ class OutputSettingsRules : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(OutputSettingsRules, StepsLeaveTheFrameAndEngineAsExpected) {
     FakeCdEngine engine;
-    OutputSettingsFrame frame(&engine);
+    EncoderSet encoders;
+    OutputSettingsFrame frame(encoders, &engine);
     frame.LoadInitialChoices();
     Perform(frame, GetParam().steps);
-    EXPECT_EQ(Describe(frame, engine), GetParam().expected);
+    EXPECT_EQ(Describe(frame, encoders, engine), GetParam().expected);
 }
 
 std::string Lines(std::initializer_list<QString> lines) {
@@ -168,24 +169,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputSettingsFrame, FormatChoicesAttachBeforeSwitchingEncodingOn) {
     FakeCdEngine engine;
-    OutputSettingsFrame frame(&engine);
+    EncoderSet encoders;
+    OutputSettingsFrame frame(encoders, &engine);
     frame.LoadInitialChoices();
     Perform(frame, {"format WAVE (*.wav)", "format Ogg Vorbis (*.ogg)"});
     EXPECT_EQ(engine.calls, QStringList({"attach", "encode on", "encode off", "attach", "encode on"}));
 }
 
 TEST(OutputSettingsFrame, WorksWithoutAnEngine) {
-    OutputSettingsFrame frame(nullptr);
+    EncoderSet encoders;
+    OutputSettingsFrame frame(encoders, nullptr);
     frame.LoadInitialChoices();
     frame.SelectEncoderKind(WmaKind);
-    EXPECT_EQ(frame.AttachedEncoder, frame.WMAEncoderX1.EncoderObject());
+    EXPECT_EQ(frame.AttachedEncoder, encoders.WMAEncoderX1.EncoderObject());
     EXPECT_EQ(frame.cboSampleRates->count(), WmaSampleRateCodeCount);
 }
 
 // The settings each encoder holds, written so a test sees which were handed over.
-std::string EncoderSettings(const OutputSettingsFrame& frame) {
-    const MP3EncoderX::Settings mp3 = frame.MP3EncoderX1.settings();
-    const WMAEncoderX::Settings wma = frame.WMAEncoderX1.settings();
+std::string EncoderSettings(const EncoderSet& encoders) {
+    const MP3EncoderX::Settings mp3 = encoders.MP3EncoderX1.settings();
+    const WMAEncoderX::Settings wma = encoders.WMAEncoderX1.settings();
     return QString("mp3 quality %1 rate %2 aux %3 mode %4; wma rate %5 code %6 %7; vorbis rate %8")
         .arg(mp3.qualityLevel)
         .arg(mp3.targetBitrate)
@@ -194,7 +197,7 @@ std::string EncoderSettings(const OutputSettingsFrame& frame) {
         .arg(wma.targetBitrate)
         .arg(wma.sampleRateCode)
         .arg(wma.stereoOutput ? "stereo" : "mono")
-        .arg(frame.VorbisEncoderX1.TargetBitrate())
+        .arg(encoders.VorbisEncoderX1.TargetBitrate())
         .toStdString();
 }
 
@@ -208,21 +211,23 @@ void PrintTo(const TransferCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsHandOver : public ::testing::TestWithParam<TransferCase> {};
 
+// What the frame shows chosen, handed to the encoders as an extraction does.
 TEST_P(SettingsHandOver, OnlyTheSelectedFormatsEncoderIsWritten) {
-    OutputSettingsFrame frame(nullptr);
+    EncoderSet encoders;
+    OutputSettingsFrame frame(encoders, nullptr);
     frame.LoadInitialChoices();
     Perform(frame, GetParam().steps);
     // Values no choice produces, so every write shows.
-    frame.MP3EncoderX1.setQualityLevel(9);
-    frame.MP3EncoderX1.setTargetBitrate(9);
-    frame.MP3EncoderX1.setAuxiliaryMode(9);
-    frame.MP3EncoderX1.setChannelMode(9);
-    frame.WMAEncoderX1.setTargetBitrate(9);
-    frame.WMAEncoderX1.setSampleRateCode(9);
-    frame.WMAEncoderX1.setStereoOutput(true);
-    frame.VorbisEncoderX1.setTargetBitrate(9);
-    frame.TransferEncoderSettings();
-    EXPECT_EQ(EncoderSettings(frame), GetParam().expected);
+    encoders.MP3EncoderX1.setQualityLevel(9);
+    encoders.MP3EncoderX1.setTargetBitrate(9);
+    encoders.MP3EncoderX1.setAuxiliaryMode(9);
+    encoders.MP3EncoderX1.setChannelMode(9);
+    encoders.WMAEncoderX1.setTargetBitrate(9);
+    encoders.WMAEncoderX1.setSampleRateCode(9);
+    encoders.WMAEncoderX1.setStereoOutput(true);
+    encoders.VorbisEncoderX1.setTargetBitrate(9);
+    encoders.configure(frame.SelectedOutputSettings());
+    EXPECT_EQ(EncoderSettings(encoders), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

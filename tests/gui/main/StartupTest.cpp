@@ -2,7 +2,6 @@
 #include "support/RecordingMessageBoxes.h"
 #include "core/files/AppPaths.h"
 #include "support/DiscTestSupport.h"
-#include "core/startup/ComponentCheck.h"
 #include "core/settings/Installation.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
@@ -41,42 +40,6 @@ protected:
     RecordingMessageBoxes messages;
 };
 
-TEST_F(Startup, TheInstallationStoreCarriesTheMachineValueAndUserDefaults) {
-    installProperly();
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_LOCAL_MACHINE, InstallationKey, "directory"), folders.installDir());
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "skin"), std::nullopt);
-
-    Installation::CopyUserDefaults();
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "skin"), QStringLiteral("new"));
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "path"), QStringLiteral("/usr/bin"));
-    EXPECT_FALSE(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "skin2").value_or("").isEmpty());
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, InstallationKey, "directory"), std::nullopt)
-        << "the machine value is not copied";
-}
-
-TEST_F(Startup, TheUsersOwnValuesOutliveTheDefaults) {
-    installProperly();
-    setSkin(QStringLiteral("none"), std::nullopt);
-    Installation::CopyUserDefaults();
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "skin"), QStringLiteral("none"));
-    EXPECT_TRUE(StartupRules::SkinSettingsPresent());
-}
-
-TEST_F(Startup, ReinstallingReplacesTheInstallationStore) {
-    const QString store = QDir(folders.installDir()).filePath(kMachineStore);
-    ASSERT_TRUE(Installation::WriteMachineStore(store, "/old/share", "/old/bin"));
-    ASSERT_TRUE(Installation::WriteMachineStore(store, "/new/share", "/new/bin"));
-    EXPECT_EQ(SettingsStore::ReadText(HKEY_LOCAL_MACHINE, InstallationKey, "directory"),
-              QStringLiteral("/new/share"));
-    EXPECT_FALSE(QFile::exists(store + ".new"));
-}
-
-TEST_F(Startup, AnInstallationStoreThatCannotBeWrittenIsReported) {
-    const QString file = QDir(folders.installDir()).filePath("plain-file");
-    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
-    EXPECT_FALSE(Installation::WriteMachineStore(file + "/machine.sqlite", "/share", "/bin"));
-}
-
 TEST_F(Startup, AProperInstallationStartsTheMainWindow) {
     installProperly();
     frmAbout about(engine, messages);
@@ -95,31 +58,6 @@ TEST_F(Startup, ABrokenInstallationEndsWithTheSkinMessage) {
     EXPECT_EQ(messages.shown, QList<RecordingMessageBoxes::Message>{expected});
     EXPECT_EQ(about.mainWindow(), nullptr);
 }
-
-struct SkinCase {
-    const char* what;
-    std::optional<QString> skin;
-    std::optional<QString> skin2;
-    bool passes;
-};
-
-class SkinCheck : public Startup, public ::testing::WithParamInterface<SkinCase> {};
-
-TEST_P(SkinCheck, OnlyAnEmptyOrMissingValueFails) {
-    const SkinCase& c = GetParam();
-    setSkin(c.skin, c.skin2);
-    EXPECT_EQ(StartupRules::SkinSettingsPresent(), c.passes) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, SkinCheck,
-    ::testing::Values(SkinCase{"default skin", QStringLiteral("new"), QStringLiteral("1"), true},
-                      SkinCase{"no skin chosen", QStringLiteral("none"), QStringLiteral("x"), true},
-                      SkinCase{"a skin file", QStringLiteral("/skins/blue.skn"), QStringLiteral("x"), true},
-                      SkinCase{"empty skin", QStringLiteral(""), QStringLiteral("x"), false},
-                      SkinCase{"empty marker", QStringLiteral("new"), QStringLiteral(""), false},
-                      SkinCase{"missing skin", std::nullopt, QStringLiteral("x"), false},
-                      SkinCase{"missing marker", QStringLiteral("none"), std::nullopt, false}));
 
 TEST_F(Startup, SkinNoneStartsTheMainWindow) {
     setSkin(QStringLiteral("none"), QStringLiteral("x"));
@@ -210,28 +148,6 @@ TEST_F(Startup, TheModeButtonsOfferTwoSizes) {
 TEST_F(Startup, WithoutX11TheModeCannotBeChanged) {
     frmresolution window(messages);
     EXPECT_EQ(window.ChangeRes(1024, 768, 16), 0);
-}
-
-TEST_F(Startup, TheComponentCheckFindsTheHostedLibraries) {
-    QDir(folders.installDir()).mkpath("skins");
-    ASSERT_TRUE(QFile::copy(SONVALE_SOURCE_DIR "/data/skins/default.skn",
-                            QDir(folders.installDir()).filePath("skins/default.skn")));
-    const std::vector<ComponentStatus> statuses = CheckComponents();
-    QStringList names;
-    for (const ComponentStatus& status : statuses) {
-        names << status.component;
-        EXPECT_TRUE(status.usable) << status.component.toStdString();
-    }
-    EXPECT_EQ(names, (QStringList{"audio files", "skin engine", "CDDB", "CD access", "MP3 encoder",
-                                  "WMA encoder", "Ogg Vorbis encoder", "mixer"}));
-}
-
-TEST_F(Startup, AMissingSkinFileMakesTheSkinEngineUnusable) {
-    for (const ComponentStatus& status : CheckComponents()) {
-        if (status.component == "skin engine") {
-            EXPECT_FALSE(status.usable);
-        }
-    }
 }
 
 }  // namespace

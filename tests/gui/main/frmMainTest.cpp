@@ -2,7 +2,10 @@
 #include "core/files/AppPaths.h"
 #include "support/DiscTestSupport.h"
 #include "core/settings/Registry.h"
+#include "gui/disc/TrackListPanel.h"
+#include "gui/encode/ExtractionPanel.h"
 #include "gui/main/frmMain.h"
+#include "gui/player/PlayerPanel.h"
 #include "gui/tags/frmChoose.h"
 #include <QApplication>
 #include <QTest>
@@ -110,14 +113,15 @@ TEST_F(MainWindow, LayoutShowsTheTrackColumnsThePlayerAndFourStatusPanels) {
     frmMain window(engine);
     window.show();
     QStringList columns;
-    for (int c = 0; c < window.lvwTracks->columnCount(); ++c)
-        columns << window.lvwTracks->headerItem()->text(c);
+    for (int c = 0; c < window.TrackList->lvwTracks->columnCount(); ++c)
+        columns << window.TrackList->lvwTracks->headerItem()->text(c);
     EXPECT_EQ(columns, (QStringList{"Track Title - press F4 to rename", "#", "Start", "Length", "Type"}));
     EXPECT_TRUE(window.Frame1->isVisible());
     EXPECT_FALSE(window.Frame4->isVisible());
     EXPECT_EQ(window.sbrStatus->findChildren<QLabel*>().size(), 4);
-    EXPECT_LT(window.cboDevices->y(), window.lvwTracks->y());
-    EXPECT_LT(window.lvwTracks->y(), window.Frame1->y());
+    const auto top = [&](const QWidget* control) { return control->mapTo(&window, QPoint()).y(); };
+    EXPECT_LT(top(window.TrackList->cboDevices), top(window.TrackList->lvwTracks));
+    EXPECT_LT(top(window.TrackList->lvwTracks), top(window.Frame1));
 
     for (int panel = 1; panel <= 4; ++panel)
         window.SetStatusPanelText(panel, QStringLiteral("text %1").arg(panel));
@@ -128,10 +132,10 @@ TEST_F(MainWindow, LayoutShowsTheTrackColumnsThePlayerAndFourStatusPanels) {
 TEST_F(MainWindow, TheDriveListNamesEveryDriveAndSelectsTheFirst) {
     FakeCdEngine engine({{"0", "HL-DT-ST", "DVDRAM GH24NSD1"}, {"1", "Image", "demo.cue"}});
     frmMain window(engine);
-    ASSERT_EQ(window.cboDevices->count(), 2);
-    EXPECT_EQ(window.cboDevices->itemText(0), QStringLiteral("0: HL-DT-ST DVDRAM GH24NSD1"));
-    EXPECT_EQ(window.cboDevices->itemText(1), QStringLiteral("1: Image demo.cue"));
-    EXPECT_EQ(window.cboDevices->currentIndex(), 0);
+    ASSERT_EQ(window.TrackList->cboDevices->count(), 2);
+    EXPECT_EQ(window.TrackList->cboDevices->itemText(0), QStringLiteral("0: HL-DT-ST DVDRAM GH24NSD1"));
+    EXPECT_EQ(window.TrackList->cboDevices->itemText(1), QStringLiteral("1: Image demo.cue"));
+    EXPECT_EQ(window.TrackList->cboDevices->currentIndex(), 0);
 }
 
 TEST_F(MainWindow, WithoutADriveOrEngineTheListStaysEmptyAndTheWindowOpens) {
@@ -141,8 +145,8 @@ TEST_F(MainWindow, WithoutADriveOrEngineTheListStaysEmptyAndTheWindowOpens) {
     for (FakeCdEngine* engine : {&noDrives, &failing}) {
         frmMain window(*engine);
         window.show();
-        EXPECT_EQ(window.cboDevices->count(), 0);
-        EXPECT_EQ(window.cboDevices->currentIndex(), -1);
+        EXPECT_EQ(window.TrackList->cboDevices->count(), 0);
+        EXPECT_EQ(window.TrackList->cboDevices->currentIndex(), -1);
         EXPECT_TRUE(window.isVisible());
     }
 }
@@ -157,12 +161,12 @@ TEST_F(MainWindow, LoadPutsTheSaveFolderIntoItsBox) {
     FakeCdEngine engine;
     {
         frmMain window(engine);
-        EXPECT_EQ(window.txtFilename->text(), QString());
+        EXPECT_EQ(window.Frame4->txtFilename->text(), QString());
     }
     SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, "Save", "/home/me/Music/");
     frmMain window(engine);
-    EXPECT_EQ(window.txtFilename->text(), QStringLiteral("/home/me/Music/"));
-    EXPECT_TRUE(window.txtFilename->isReadOnly());
+    EXPECT_EQ(window.Frame4->txtFilename->text(), QStringLiteral("/home/me/Music/"));
+    EXPECT_TRUE(window.Frame4->txtFilename->isReadOnly());
 }
 
 struct CloseCase {
@@ -209,7 +213,7 @@ TEST_F(MainWindow, EngineFailureInThePollNeverStopsIt) {
     engine.failing = true;
     window.SetStatusPanelText(3, "old");
     QTest::qWait(700);  // two ticks of the poll
-    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_TRUE(window.TrackList->Timer1->isActive());
     EXPECT_EQ(window.StatusPanelText(2), "Track: 00          ");
     EXPECT_EQ(window.StatusPanelText(3), "Time: ");
 }
