@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(SONVALE_VERSION));
 
     const std::unique_ptr<ZARivizoX> engine = createCdEngine();
-    DialogMessageBoxes messages;
-    frmAbout startup(*engine, messages);
+    frmAbout startup(*engine, DialogMessageBoxes::instance());
     switch (startup.Form_Load(frmAbout::MeasureScreen())) {
     case frmAbout::StartupResult::MainWindowShown:
     case frmAbout::StartupResult::ResolutionOffered:
