@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the ID3v1 reader and checks that whatever it reads
 // survives a write and a second read unchanged.
-#include "tags/Id3v1.h"
+#include "core/tags/Id3v1.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the MPEG header reader as the start of a file;
 // the first eight input bytes choose the file's length.
-#include "tags/Functions.h"
+#include "core/tags/MpegHeader.h"
 
 #include <cstdint>
 #include <cstring>

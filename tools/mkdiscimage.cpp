@@ -5,7 +5,7 @@
 // ITEM is one track: tone:HZ:SECONDS, silence:SECONDS, noise:SECONDS,
 // data:SECONDS (MODE1/2352) or data2048:SECONDS (MODE1/2048, own file).
 // Audio is 16-bit stereo PCM at 44100 Hz, generated deterministically.
-#include "disc/DiscImageWriter.h"
+#include "core/disc/DiscImageWriter.h"
 
 #include <QCoreApplication>
 #include <QStringList>

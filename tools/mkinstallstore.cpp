@@ -1,6 +1,7 @@
 // mkinstallstore: writes the installed settings store at install time.
 //   mkinstallstore STORE_FILE DATA_DIR BIN_DIR
-#include "app/Installation.h"
+#include "core/files/MakeFolderPath.h"
+#include "core/settings/Installation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    MakeFolderPath(QFileInfo(file).absolutePath());
     if (!Installation::WriteMachineStore(file, absoluteFolder(argv[2]), absoluteFolder(argv[3]))) {
         std::fprintf(stderr, "mkinstallstore: cannot write %s\n", argv[1]);
         return 1;

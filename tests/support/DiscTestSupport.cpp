@@ -1,6 +1,6 @@
 #include "support/DiscTestSupport.h"
 
-#include "app/AppPaths.h"
+#include "core/files/AppPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,10 +15,10 @@
 namespace TestSupport {
 
 TempDataFolders::TempDataFolders() {
-    AppPaths::setUserDataDir(m_user.path());
-    AppPaths::setInstallDataDir(m_install.path());
-    QDir(m_user.path()).mkpath(QStringLiteral("images"));
-    QDir(m_install.path()).mkpath(QStringLiteral("images"));
+    AppPaths::setUserDataDir(user_.path());
+    AppPaths::setInstallDataDir(install_.path());
+    QDir(user_.path()).mkpath(QStringLiteral("images"));
+    QDir(install_.path()).mkpath(QStringLiteral("images"));
 }
 
 TempDataFolders::~TempDataFolders() {
@@ -26,9 +26,9 @@ TempDataFolders::~TempDataFolders() {
     AppPaths::setInstallDataDir({});
 }
 
-QString TempDataFolders::userImages() const { return QDir(m_user.path()).filePath(QStringLiteral("images")); }
-QString TempDataFolders::installImages() const { return QDir(m_install.path()).filePath(QStringLiteral("images")); }
-QString TempDataFolders::scratch() const { return m_scratch.path(); }
+QString TempDataFolders::userImages() const { return QDir(user_.path()).filePath(QStringLiteral("images")); }
+QString TempDataFolders::installImages() const { return QDir(install_.path()).filePath(QStringLiteral("images")); }
+QString TempDataFolders::scratch() const { return scratch_.path(); }
 
 QString makeImage(const QString& folder, const QString& name, const QStringList& items, DiscImageWriter* writer,
                   QString* error) {
@@ -119,12 +119,12 @@ QByteArray readWavPcm(const QString& path, QString* error) {
     return fail(QStringLiteral("%1 has no data chunk").arg(path));
 }
 
-EventRecorder::EventRecorder(ZARivizoX& engine) : m_engine(engine) {
+EventRecorder::EventRecorder(ZARivizoX& engine) : engine_(engine) {
     auto* e = &engine;
-    m_connections.push_back(QObject::connect(e, &ZARivizoX::ExtractionStarted, [this] {
+    connections_.push_back(QObject::connect(e, &ZARivizoX::ExtractionStarted, [this] {
         add({EngineEvent::Started});
     }));
-    m_connections.push_back(QObject::connect(e, &ZARivizoX::TrackStarted,
+    connections_.push_back(QObject::connect(e, &ZARivizoX::TrackStarted,
                                              [this](const QString& text, long start, long end, int tag) {
                                                  EngineEvent ev{EngineEvent::TrackStarted};
                                                  ev.text = text;
@@ -133,16 +133,16 @@ EventRecorder::EventRecorder(ZARivizoX& engine) : m_engine(engine) {
                                                  ev.tag = tag;
                                                  add(ev);
                                              }));
-    m_connections.push_back(QObject::connect(e, &ZARivizoX::ExtractionStatus, [this](int code, long position) {
+    connections_.push_back(QObject::connect(e, &ZARivizoX::ExtractionStatus, [this](ExtractionStatusCode code, long position) {
         EngineEvent ev{EngineEvent::Status};
-        ev.code = code;
+        ev.code = int(code);
         ev.position = position;
         add(ev);
     }));
-    m_connections.push_back(QObject::connect(e, &ZARivizoX::TrackFinished, [this] {
+    connections_.push_back(QObject::connect(e, &ZARivizoX::TrackFinished, [this] {
         add({EngineEvent::TrackFinished});
     }));
-    m_connections.push_back(QObject::connect(e, &ZARivizoX::TrackFailed,
+    connections_.push_back(QObject::connect(e, &ZARivizoX::TrackFailed,
                                              [this](int tag, const QString& path, const QString& reason) {
                                                  EngineEvent ev{EngineEvent::TrackFailed};
                                                  ev.tag = tag;
@@ -150,18 +150,18 @@ EventRecorder::EventRecorder(ZARivizoX& engine) : m_engine(engine) {
                                                  ev.reason = reason;
                                                  add(ev);
                                              }));
-    m_connections.push_back(QObject::connect(e, &ZARivizoX::ExtractionFinished, [this] {
+    connections_.push_back(QObject::connect(e, &ZARivizoX::ExtractionFinished, [this] {
         add({EngineEvent::Finished});
     }));
 }
 
 EventRecorder::~EventRecorder() {
-    for (const auto& c : m_connections)
+    for (const auto& c : connections_)
         QObject::disconnect(c);
 }
 
 void EventRecorder::add(EngineEvent e) {
-    e.onEngineThread = QThread::currentThread() == m_engine.thread();
+    e.onEngineThread = QThread::currentThread() == engine_.thread();
     events.push_back(e);
     if (onEvent)
         onEvent(events.back());

@@ -2,8 +2,8 @@
 // Helpers for tests that need disc images and extraction jobs: make an image
 // in a temporary folder, record a CD engine's events, wait for a job to end,
 // read the PCM of a WAVE file, run cd-paranoia on an image.
-#include "disc/DiscImageWriter.h"
-#include "disc/ZARivizoX.h"
+#include "core/disc/DiscImageWriter.h"
+#include "core/disc/ZARivizoX.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,15 +21,15 @@ class TempDataFolders {
 public:
     TempDataFolders();
     ~TempDataFolders();
-    QString userDir() const { return m_user.path(); }
-    QString installDir() const { return m_install.path(); }
+    QString userDir() const { return user_.path(); }
+    QString installDir() const { return install_.path(); }
     QString userImages() const;     // <user>/images (created)
     QString installImages() const;  // <install>/images (created)
     QString scratch() const;        // a third folder for outputs
-    bool ok() const { return m_user.isValid() && m_install.isValid() && m_scratch.isValid(); }
+    bool ok() const { return user_.isValid() && install_.isValid() && scratch_.isValid(); }
 
 private:
-    QTemporaryDir m_user, m_install, m_scratch;
+    QTemporaryDir user_, install_, scratch_;
 };
 
 // Writes `folder`/`name` (a .cue) and its BIN from mkdiscimage-style items
@@ -57,7 +57,9 @@ QByteArray readWavPcm(const QString& path, QString* error = nullptr);
 
 // One event of a CD engine's extraction, as recorded.
 struct EngineEvent {
-    enum Kind { Started, TrackStarted, Status, TrackFinished, TrackFailed, Finished } kind;
+    enum Kind { Started, TrackStarted, Status, TrackFinished, TrackFailed, Finished };
+    EngineEvent(Kind k) : kind(k) {}
+    Kind kind;
     int code = 0;        // Status: the code
     long position = 0;   // Status: the position
     long start = 0;      // TrackStarted
@@ -83,8 +85,8 @@ public:
 
 private:
     void add(EngineEvent e);
-    ZARivizoX& m_engine;
-    std::vector<QMetaObject::Connection> m_connections;
+    ZARivizoX& engine_;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 // Runs the event loop until the recorder has seen ExtractionFinished, or

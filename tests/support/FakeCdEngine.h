@@ -1,26 +1,42 @@
 #pragma once
-#include "disc/ZARivizoX.h"
+#include "core/disc/ZARivizoX.h"
+#include "core/encode/EncoderObject.h"
 
+#include <QList>
 #include <QStringList>
 #include <stdexcept>
 
-// A CD engine with fixed drives and no disc, for window tests. Drive i is
-// "i: vendor[i] model[i]"; a failing engine throws from DriveCount and
-// DriveState. It
-// records what the output settings ask of it: the encoders attached and the
-// encode switch, in order.
+// A CD engine with fixed drives, for window and plan tests. Drive i is
+// "i: vendor[i] model[i]"; the disc is `disc` (none by default); a failing
+// engine throws from DriveCount and DriveState. It records what it is asked:
+// the encoders attached and the encode switch, the queue emptied (in
+// `calls`, in order) and the tracks queued.
 class FakeCdEngine : public ZARivizoX {
 public:
     struct Drive {
         QString letter, vendor, model;
     };
+    struct Track {
+        long start = 0;
+        long length = 0;
+        bool audio = true;
+    };
+    struct Queued {
+        int track = 0;
+        QString path;
+        int tag = 0;
+        TrackTags tags;
+    };
     explicit FakeCdEngine(QList<Drive> drives = {}) : drives_(std::move(drives)) {}
 
     bool failing = false;
+    QList<Track> disc;
+    QList<int> refusedTracks;  // QueueTrack refuses these
     int stopCalls = 0;
-    QStringList calls;  // "attach", "encode on", "encode off"
+    QStringList calls;  // "attach", "encode on", "encode off", "clear"
     EncoderObject* attached = nullptr;
     bool encodeEnabled = false;
+    QList<Queued> queued;
 
     int DriveCount() override {
         if (failing)
@@ -31,21 +47,21 @@ public:
     QString DriveInfoB(int d) override { return drives_.value(d).vendor; }
     QString DriveInfoC(int d) override { return drives_.value(d).model; }
     bool SelectDrive(int) override { return true; }
-    bool DiscReady() override { return false; }
-    int DriveState() override {
+    bool DiscReady() override { return !disc.isEmpty(); }
+    DriveStatus DriveState() override {
         if (failing)
             throw std::runtime_error("no CD access");
-        return 2;
+        return disc.isEmpty() ? DriveStatus::NoDisc : DriveStatus::DiscIdle;
     }
     int MaxSpeed() override { return 0; }
     void SetSpeed(int) override {}
     void Eject() override {}
     void CloseTray() override {}
     QString DiscId() override { return QString(); }
-    int TrackCount() override { return 0; }
-    long TrackStart(int) override { return 0; }
-    long TrackLength(int) override { return 0; }
-    bool IsAudioTrack(int) override { return false; }
+    int TrackCount() override { return int(disc.size()); }
+    long TrackStart(int track) override { return disc.value(track - 1).start; }
+    long TrackLength(int track) override { return disc.value(track - 1).length; }
+    bool IsAudioTrack(int track) override { return track >= 1 && track <= disc.size() && disc[track - 1].audio; }
     QString FormatPosition(long) override { return QString(); }
     void PlayTrack(int) override {}
     void PlayRange(long, long) override {}
@@ -63,11 +79,19 @@ public:
         calls << (on ? "encode on" : "encode off");
     }
     bool EncodeEnabled() const override { return encodeEnabled; }
-    void setJitterMode(int) override {}
-    int JitterMode() const override { return 0; }
-    void ClearQueue() override {}
-    bool QueueTrack(int, const QString&, int) override { return false; }
-    bool QueueTrack(int, const QString&, int, const TrackTags&) override { return false; }
+    void setJitterMode(JitterCorrection) override {}
+    JitterCorrection JitterMode() const override { return JitterCorrection::Never; }
+    void ClearQueue() override {
+        queued.clear();
+        calls << "clear";
+    }
+    bool QueueTrack(int track, const QString& path, int tag) override { return QueueTrack(track, path, tag, {}); }
+    bool QueueTrack(int track, const QString& path, int tag, const TrackTags& tags) override {
+        if (refusedTracks.contains(track))
+            return false;
+        queued.append({track, path, tag, tags});
+        return true;
+    }
     bool StartExtraction() override { return false; }
     void CancelExtraction() override {}
 

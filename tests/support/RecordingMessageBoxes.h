@@ -1,12 +1,13 @@
 #pragma once
-#include "app/MessageBoxes.h"
+#include "gui/controls/MessageBoxes.h"
 
 #include <QList>
 
-// Records the message boxes a window would show.
+// Records the message boxes a window would show, and answers its questions
+// from a list (Yes when the list is used up).
 class RecordingMessageBoxes : public MessageBoxes {
 public:
-    enum class Icon { Information, Warning, Critical };
+    enum class Icon { Information, Warning, Critical, Question };
     struct Message {
         Icon icon;
         QString title;
@@ -23,6 +24,11 @@ public:
     void critical(QWidget*, const QString& title, const QString& text) override {
         shown.append({Icon::Critical, title, text});
     }
+    bool question(QWidget*, const QString& title, const QString& text) override {
+        shown.append({Icon::Question, title, text});
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
 
     QList<Message> shown;
+    QList<bool> answers;  // true: Yes
 };

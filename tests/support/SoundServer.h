@@ -3,7 +3,7 @@
 // "Master" control. When the test command started one
 // (SONVALE_SOUND_SERVER=1) a missing "Master" line is a failure; a bare run
 // without a server skips the tests that need it.
-#include "player/VolumeControl.h"
+#include "core/player/VolumeControl.h"
 #include "support/ToolRun.h"
 
 #include <QtGlobal>

@@ -23,6 +23,6 @@ ToolRun runCli(const QStringList& args, const QString& dataHome) {
     return runTool(cliPath(), args, environment);
 }
 
-QString cliPath() { return QStringLiteral(SONVALE_BINARY_DIR "/sonvale-cli"); }
+QString cliPath() { return QStringLiteral(SONVALE_CLI_PATH); }
 
 }  // namespace TestSupport

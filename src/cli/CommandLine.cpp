@@ -1,0 +1,35 @@
+#include "cli/CommandLine.h"
+
+#include <cstdio>
+
+int failWith(int code, const QString& text) {
+    std::fprintf(stderr, "sonvale-cli: %s\n", qPrintable(text));
+    return code;
+}
+
+CommandLine::CommandLine(const QString& command, const QString& operandsSyntax, const QString& description)
+    : command_(command), help_({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help.")) {
+    parser_.setApplicationDescription(description);
+    parser_.addOption(help_);
+    // The command's name stands first in the usage line, then its operands.
+    parser_.addPositionalArgument(command, QString(), command + (operandsSyntax.isEmpty() ? QString() : QStringLiteral(" ") + operandsSyntax));
+}
+
+void CommandLine::addValueOption(const QString& name, const QString& valueName, const QString& description) {
+    parser_.addOption(QCommandLineOption(name, description, valueName));
+}
+
+bool CommandLine::parse(const QStringList& args, int* exitCode) {
+    if (!parser_.parse(QStringList{QStringLiteral("sonvale-cli"), command_} + args)) {
+        *exitCode = failWith(UsageError, parser_.errorText());
+        return false;
+    }
+    if (parser_.isSet(help_)) {
+        std::printf("%s", qPrintable(parser_.helpText()));
+        *exitCode = Success;
+        return false;
+    }
+    return true;
+}
+
+QStringList CommandLine::operands() const { return parser_.positionalArguments().mid(1); }

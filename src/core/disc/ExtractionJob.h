@@ -1,0 +1,107 @@
+#pragma once
+#include "core/disc/ZARivizoX.h"
+#include "core/encode/EncoderObject.h"
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One queued track of an extraction job.
+struct ExtractionItem {
+    int track = 0;      // track number on the disc (1-based)
+    QString path;       // output file
+    int tag = 0;        // returned by TrackStarted
+    TrackTags tags;
+    long first = 0;     // first sector (LSN)
+    long end = 0;       // one past the last sector
+};
+
+// The worker side of an extraction: one reader thread reads the queued
+// tracks in order (libcdio-paranoia) into bounded buffers, and up to N
+// encoder threads take the tracks in queue order, each with its own
+// EncoderSession, so reading runs ahead of encoding and two tracks can be
+// encoded at once. Everything is reported through the Listener, called on the
+// worker threads; the CD engine turns that into its events on its own thread.
+class ExtractionJob {
+public:
+    struct Settings {
+        QString source;               // image file or device path
+        bool image = true;
+        // Never: paranoia off; OnReadError: overlap checking; Always: full paranoia.
+        JitterCorrection jitterMode = JitterCorrection::Never;
+        EncoderObject* encoder = nullptr;  // the encoder every track goes through (not owned)
+        int encoderThreads = 2;
+        std::size_t bufferBytes = 32u << 20;  // PCM read ahead, all tracks together
+    };
+
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void trackProgress(int index, long position) = 0;  // index into the job's items
+        virtual void trackDone(int index) = 0;
+        virtual void trackFailed(int index, const QString& reason) = 0;
+        virtual void jobEnded() = 0;  // the last call, from the last thread to stop
+    };
+
+    ExtractionJob(Settings settings, std::vector<ExtractionItem> items, Listener* listener);
+    ~ExtractionJob();  // cancels and waits
+    ExtractionJob(const ExtractionJob&) = delete;
+    ExtractionJob& operator=(const ExtractionJob&) = delete;
+
+    void start();
+    void cancel();
+    bool cancelled() const { return cancel_.load(); }
+    void wait();  // joins the threads (after jobEnded they end at once)
+    const std::vector<ExtractionItem>& items() const { return items_; }
+
+private:
+    struct Chunk {
+        std::vector<int16_t> pcm;  // interleaved stereo
+        long endSector = 0;        // position after this chunk
+    };
+    struct TrackBuffer {
+        std::deque<Chunk> chunks;
+        bool readDone = false;
+        bool readFailed = false;
+        bool discard = false;  // the encoder gave up: the reader skips the rest
+        QString readError;
+    };
+
+    void readerMain();
+    bool openReader(struct ReaderState& rs);
+    void failTracksNoLongerOnDisc(struct ReaderState& rs);
+    void encoderMain();
+    int takeNextTrack();
+    void encodeTrack(int index);
+    std::unique_ptr<EncoderSession> openSession(int index);
+    bool copyChunks(int index, EncoderSession& session, QString& failure);
+    void giveUp(int index, const QString& reason);
+    bool readTrack(int index, struct ReaderState& rs);
+    bool pushChunk(int index, Chunk&& chunk);  // false: stop reading this track
+    void failAllFrom(int index, const QString& reason);
+    void threadExit();
+
+    Settings settings_;
+    std::vector<ExtractionItem> items_;
+    Listener* listener_;
+
+    std::mutex mutex_;
+    std::condition_variable dataCv_;   // encoders wait for data
+    std::condition_variable spaceCv_;  // the reader waits for room
+    std::vector<TrackBuffer> buffers_;
+    std::size_t buffered_ = 0;  // bytes in all buffers
+    int nextToEncode_ = 0;
+    std::condition_variable pathCv_;  // an encoder waits for its output path
+    std::vector<QString> activePaths_;
+    std::mutex openMutex_;  // EncoderObject::open is called one at a time
+
+    std::atomic<bool> cancel_{false};
+    std::atomic<int> running_{0};
+    std::vector<std::thread> threads_;
+};

@@ -1,0 +1,282 @@
+#include "core/tags/Id3v1.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Id3v1 {
+
+namespace {
+
+struct Field {
+    int offset;
+    int width;
+};
+constexpr Field TitleField{3, TextFieldWidth};
+constexpr Field ArtistField{33, TextFieldWidth};
+constexpr Field AlbumField{63, TextFieldWidth};
+constexpr Field YearField{93, YearWidth};
+constexpr Field CommentField{97, TextFieldWidth};
+constexpr int GenreOffset = 127;
+
+// Trims blanks only: the tag's padding byte, not every kind of white space.
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString readField(const QByteArray& bytes, Field field) {
+    QByteArray text = bytes.mid(field.offset, field.width);
+    const qsizetype nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    return trimBlanks(QString::fromLatin1(text));
+}
+
+QByteArray toLatin1Field(const QString& text, int width) {
+    QByteArray bytes;
+    for (const char32_t codePoint : text.toUcs4()) {
+        if (bytes.size() == width)
+            break;
+        bytes.append(codePoint <= 0xFF ? static_cast<char>(codePoint) : '?');
+    }
+    return bytes.leftJustified(width, ' ');
+}
+
+QString systemError(const QString& what, const QString& path) {
+    return QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// An open regular file, closed when it goes out of scope.
+class TagFile {
+public:
+    TagFile(const QString& path, int flags) : path_(path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+        if (fd_ < 0) {
+            error_ = systemError(QStringLiteral("cannot open"), path);
+            return;
+        }
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) {
+            error_ = systemError(QStringLiteral("cannot examine"), path);
+        } else if (!S_ISREG(info.st_mode)) {
+            error_ = QStringLiteral("%1 is not a regular file").arg(path);
+        } else {
+            length_ = info.st_size;
+        }
+    }
+    ~TagFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TagFile(const TagFile&) = delete;
+    TagFile& operator=(const TagFile&) = delete;
+
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    qint64 length() const { return length_; }
+
+    // The last 128 bytes, or false when the file is shorter or unreadable.
+    bool readLast128(QByteArray& bytes) {
+        if (length_ < TagSize)
+            return fail(QStringLiteral("%1 is shorter than %2 bytes").arg(path_).arg(TagSize));
+        bytes.resize(TagSize);
+        const ssize_t got = ::pread(fd_, bytes.data(), TagSize, length_ - TagSize);
+        if (got != TagSize)
+            return fail(systemError(QStringLiteral("cannot read"), path_));
+        return true;
+    }
+
+    bool writeAt(const QByteArray& bytes, qint64 position) {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pwrite(fd_, bytes.constData() + done, bytes.size() - done, position + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return fail(systemError(QStringLiteral("cannot write to"), path_));
+            done += n;
+        }
+        return true;
+    }
+
+    bool truncateTo(qint64 length) {
+        if (::ftruncate(fd_, length) != 0)
+            return fail(systemError(QStringLiteral("cannot shorten"), path_));
+        return true;
+    }
+
+    // Makes the change durable and reports a late write failure.
+    bool sync() {
+        if (::fsync(fd_) != 0)
+            return fail(systemError(QStringLiteral("cannot write to"), path_));
+        return true;
+    }
+
+private:
+    bool fail(const QString& error) {
+        error_ = error;
+        return false;
+    }
+
+    QString path_;
+    int fd_ = -1;
+    qint64 length_ = 0;
+    QString error_;
+};
+
+// Opens `path` for writing and checks that its end carries a tag marker
+// exactly when `wantTag` says so.
+bool openForChange(TagFile& file, bool wantTag, const QString& path, QString& error) {
+    QByteArray last128;
+    const bool tagged = file.ok() && file.length() >= TagSize && file.readLast128(last128) &&
+                        hasTagMarker(last128);
+    if (!file.ok()) {
+        error = file.error();
+        return false;
+    }
+    if (tagged != wantTag) {
+        error = wantTag ? QStringLiteral("%1 has no ID3v1 tag").arg(path)
+                        : QStringLiteral("%1 already has an ID3v1 tag").arg(path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const QStringList& genreNames() {
+    static const QStringList names = {
+        "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
+        "Jazz+Funk", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock",
+        "Techno", "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack",
+        "Euro-House", "Ambient", "Trip-Hop", "Vocal", "JPop", "Fussion", "Trance", "Classical",
+        "Instrumental", "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "Alt. Rock",
+        "Bass", "Soul", "Punk", "Space", "Meditative", "Instrumental Pop", "Instrumental Rock",
+        "Ethnic", "Gothic", "Darkwave", "Techno-Industrial", "Electronic", "Pop/Funk",
+        "Euro-Techno", "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta Rap", "Top 40",
+        "Christian Rap", "Pop-Folk", "Jungle", "Native American", "Cabaret", "New Wave",
+        "Psychedelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk",
+        "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Jazz", "Hard Rock", "Folk",
+        "Folk/Rock", "National Folk", "Swing", "Fast-Fusion", "Bebob", "Latin", "Revival",
+        "Celtic", "Bluegrass", "Avantgarde", "Gothic Rock", "Progressive Rock",
+        "Psychedelic Rock", "Symphonic Rock", "Slow Rock", "Big Band", "Chorus",
+        "Easy Listening", "Acoustic", "Humour", "Speech", "Chanson", "Opera", "Chamber Music",
+        "Sonata", "Symphony", "Booty Bass", "Primus", "Porn Groove", "Satire", "Slow Jam",
+        "Club", "Tango", "Samba", "Floklore", "Ballad", "Power Ballad", "Rhytmic Soul",
+        "Free Style", "Duet", "Punk Rock", "Drum Solo", "A Cappella", "Eurodance", "Dance Hall",
+        "Goe", "Drum & Bass", "Club-House", "Hardcore", "Terror", "Indie", "Britpop",
+        "Negerpunk", "Polskpunk", "Beat", "Christian Gangsta", "Heavy Metal", "Black Metal",
+        "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
+        "Trash Metal", "Anime", "Jazz", "Synth Pop", "Turbo Folk"};
+    return names;
+}
+
+QString genreName(int genre) {
+    return genre >= 0 && genre < GenreCount ? genreNames()[genre] : QString();
+}
+
+int genreNumber(const QString& name) {
+    const QStringList& names = genreNames();
+    for (int genre = 0; genre < GenreCount; ++genre)
+        if (names[genre].compare(name, Qt::CaseInsensitive) == 0)
+            return genre;
+    return -1;
+}
+
+bool hasTagMarker(const QByteArray& last128) {
+    return last128.size() >= 3 && last128.left(3).toLower() == "tag";
+}
+
+std::optional<Tag> parse(const QByteArray& last128) {
+    if (last128.size() != TagSize || !hasTagMarker(last128))
+        return std::nullopt;
+    Tag tag;
+    tag.title = readField(last128, TitleField);
+    tag.artist = readField(last128, ArtistField);
+    tag.album = readField(last128, AlbumField);
+    tag.year = readField(last128, YearField);
+    tag.comment = readField(last128, CommentField);
+    tag.genre = static_cast<unsigned char>(last128[GenreOffset]);
+    return tag;
+}
+
+QByteArray encode(const Tag& tag) {
+    QByteArray bytes("TAG");
+    bytes += toLatin1Field(tag.title, TextFieldWidth);
+    bytes += toLatin1Field(tag.artist, TextFieldWidth);
+    bytes += toLatin1Field(tag.album, TextFieldWidth);
+    bytes += toLatin1Field(tag.year, YearWidth);
+    bytes += toLatin1Field(tag.comment, TextFieldWidth);
+    bytes += static_cast<char>(tag.genre >= 0 && tag.genre <= 255 ? tag.genre : NoGenre);
+    return bytes;
+}
+
+QByteArray emptyTagBytes() {
+    QByteArray bytes("TAG");
+    bytes += QByteArray(TagSize - 4, '\0');
+    bytes += static_cast<char>(NoGenre);
+    return bytes;
+}
+
+ReadResult readFile(const QString& path) {
+    ReadResult result;
+    TagFile file(path, O_RDONLY);
+    QByteArray last128;
+    if (!file.ok() || !file.readLast128(last128)) {
+        result.error = file.error();
+        return result;
+    }
+    if (const std::optional<Tag> tag = parse(last128)) {
+        result.status = ReadResult::Status::Tagged;
+        result.tag = *tag;
+    } else {
+        result.status = ReadResult::Status::Untagged;
+    }
+    return result;
+}
+
+bool saveToFile(const QString& path, const Tag& tag, QString& error) {
+    TagFile file(path, O_RDWR);
+    if (!openForChange(file, true, path, error))
+        return false;
+    if (!file.writeAt(encode(tag), file.length() - TagSize) || !file.sync()) {
+        error = file.error();
+        return false;
+    }
+    return true;
+}
+
+bool addToFile(const QString& path, QString& error) {
+    TagFile file(path, O_RDWR);
+    if (!openForChange(file, false, path, error))
+        return false;
+    const qint64 audioLength = file.length();
+    if (!file.writeAt(emptyTagBytes(), audioLength) || !file.sync()) {
+        error = file.error();
+        file.truncateTo(audioLength);  // take back a partly written tag
+        return false;
+    }
+    return true;
+}
+
+bool removeFromFile(const QString& path, QString& error) {
+    TagFile file(path, O_RDWR);
+    if (!openForChange(file, true, path, error))
+        return false;
+    if (!file.truncateTo(file.length() - TagSize) || !file.sync()) {
+        error = file.error();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Id3v1

@@ -1,3 +1,0 @@
-#include "disc/CdioEngine.h"
-
-std::unique_ptr<ZARivizoX> createCdEngine() { return std::make_unique<CdioEngine>(); }

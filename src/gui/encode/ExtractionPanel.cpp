@@ -1,0 +1,374 @@
+#include "gui/encode/ExtractionPanel.h"
+
+#include "core/disc/DiscTracks.h"
+#include "core/encode/EncoderSet.h"
+#include "core/encode/ExtractionPlan.h"
+#include "core/encode/ExtractionRules.h"
+#include "core/files/CheckDir.h"
+#include "core/settings/Registry.h"
+#include "core/startup/StartupRules.h"
+#include "gui/controls/HoverImage.h"
+#include "gui/controls/MessageBoxes.h"
+#include "gui/controls/SkipOnFailure.h"
+#include "gui/controls/cpvProgressBar.h"
+#include "gui/disc/TrackListAccess.h"
+#include "gui/encode/OutputSettingsFrame.h"
+#include "gui/files/BrowseForFolder.h"
+#include "gui/main/StatusPanels.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString trackLabel(int track) { return QStringLiteral("Track #%1").arg(track, 2, 10, QLatin1Char('0')); }
+
+// The filled part of the progress bars.
+QPixmap barPicture() {
+    QPixmap picture(600, 40);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, 0, picture.height());
+    gradient.setColorAt(0, QColor(0x5a, 0x8c, 0xd8));
+    gradient.setColorAt(1, QColor(0x1c, 0x3f, 0x8a));
+    painter.fillRect(picture.rect(), gradient);
+    return picture;
+}
+
+// The resting look of a picture button: its hot picture, greyed.
+QPixmap restingPicture(const QPixmap& hot) {
+    QImage image = hot.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int grey = qGray(c.rgb());
+            image.setPixelColor(x, y, QColor(grey, grey, grey, c.alpha()));
+        }
+    return QPixmap::fromImage(image);
+}
+
+cpvProgressBar* makeProgressBar(QWidget* parent) {
+    auto* bar = new cpvProgressBar(parent);
+    bar->setBarPicture(barPicture());
+    bar->setCaptionFormat(2);
+    QFont font = bar->font();
+    font.setBold(true);
+    bar->setFont(font);
+    bar->setFontColor(Qt::white);
+    bar->setMinimumHeight(18);
+    return bar;
+}
+
+}  // namespace
+
+// ---- The panel ----
+
+ExtractionPanel::ExtractionPanel(ZARivizoX& engine, EncoderSet& encoders, TrackListAccess& tracks,
+                                 StatusPanels& status, MessageBoxes& messages, QWidget* parent)
+    : QGroupBox(QString(77, QLatin1Char(' ')) + QStringLiteral("Status"), parent),
+      engine_(engine),
+      encoders_(encoders),
+      tracks_(tracks),
+      status_(status),
+      messages_(messages) {
+    OutputSettings = new OutputSettingsFrame(encoders_, &engine_, this);
+    OutputSettings->installEventFilter(this);
+    auto* settings = new QVBoxLayout;
+    settings->addWidget(buildSaveFolderRow());
+    settings->addWidget(OutputSettings);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(settings, 3);
+    layout->addWidget(buildProgressColumn(), 2);
+    setVisible(false);
+}
+
+QWidget* ExtractionPanel::buildSaveFolderRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    txtFilename = new QLineEdit(row);
+    txtFilename->setReadOnly(true);
+    cmdfilename = new QPushButton(QStringLiteral("Save to"), row);
+    cmdfilename->setToolTip(QStringLiteral("Save directory"));
+    openf2 = new QPushButton(QStringLiteral("..."), row);
+    openf2->setToolTip(QStringLiteral("Open save directory"));
+    const QPixmap saveHot = style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(20, 20);
+    const QPixmap openHot = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(20, 20);
+    cmdfilename21 = new HoverImage(restingPicture(saveHot), QStringLiteral("Save to"), row);
+    cmdfilename1 = new HoverImage(saveHot, QString(), row);
+    openf1 = new HoverImage(restingPicture(openHot), QString(), row);
+    openf21 = new HoverImage(openHot, QStringLiteral("Open save folder"), row);
+    layout->addWidget(txtFilename, 1);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdfilename, cmdfilename21, cmdfilename1, openf2, openf1,
+                                                            openf21})
+        layout->addWidget(control);
+    connect(cmdfilename, &QPushButton::clicked, this, &ExtractionPanel::on_cmdfilename_clicked);
+    connect(openf2, &QPushButton::clicked, this, &ExtractionPanel::on_openf2_clicked);
+    connect(cmdfilename1, &HoverImage::clicked, this, &ExtractionPanel::on_cmdfilename_clicked);
+    connect(openf21, &HoverImage::clicked, this, &ExtractionPanel::on_openf2_clicked);
+    connect(cmdfilename21, &HoverImage::entered, this, [this] {
+        cmdfilename21->hide();
+        cmdfilename1->show();
+    });
+    connect(openf1, &HoverImage::entered, this, [this] {
+        openf1->hide();
+        openf21->show();
+    });
+    return row;
+}
+
+QWidget* ExtractionPanel::buildProgressColumn() {
+    auto* column = new QWidget(this);
+    auto* layout = new QGridLayout(column);
+    prgtrack = makeProgressBar(column);
+    prgtotal = makeProgressBar(column);
+    cmdgo = new QPushButton(QStringLiteral("Extract"), column);
+    cmdcancel = new QPushButton(QStringLiteral("Cancel"), column);
+    cmdgo1 = new QToolButton(column);
+    cmdgo1->setText(cmdgo->text());
+    cmdgo1->setAutoRaise(true);
+    cmdcancel1 = new QToolButton(column);
+    cmdcancel1->setText(cmdcancel->text());
+    cmdcancel1->setAutoRaise(true);
+    layout->addWidget(cmdgo1, 2, 1);
+    layout->addWidget(cmdcancel1, 2, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Current"), column), 0, 0);
+    layout->addWidget(prgtrack, 0, 1, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Total"), column), 1, 0);
+    layout->addWidget(prgtotal, 1, 1, 1, 2);
+    layout->addWidget(cmdgo, 2, 1);
+    layout->addWidget(cmdcancel, 2, 2);
+    layout->setRowStretch(3, 1);
+    for (QAbstractButton* extract : std::initializer_list<QAbstractButton*>{cmdgo, cmdgo1})
+        connect(extract, &QAbstractButton::clicked, this, &ExtractionPanel::on_cmdgo_clicked);
+    for (QAbstractButton* cancel : std::initializer_list<QAbstractButton*>{cmdcancel, cmdcancel1})
+        connect(cancel, &QAbstractButton::clicked, this, &ExtractionPanel::on_cmdcancel_clicked);
+    return column;
+}
+
+void ExtractionPanel::UseControlSet(bool skinned) {
+    cmdgo->setVisible(skinned);
+    cmdcancel->setVisible(skinned);
+    cmdgo1->setVisible(!skinned);
+    cmdcancel1->setVisible(!skinned);
+    cmdfilename->setVisible(skinned);
+    openf2->setVisible(skinned);
+    cmdfilename1->setVisible(false);
+    openf21->setVisible(false);
+    cmdfilename21->setVisible(!skinned);
+    openf1->setVisible(!skinned);
+}
+
+bool ExtractionPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == OutputSettings && event->type() == QEvent::Enter)
+        showRestingImages();
+    return QGroupBox::eventFilter(watched, event);
+}
+
+// The mouse over the "Output Settings" frame puts both pictures back to rest.
+void ExtractionPanel::showRestingImages() {
+    if (!cmdfilename->isHidden())
+        return;  // the standard buttons are the ones shown
+    cmdfilename21->show();
+    openf1->show();
+    cmdfilename1->hide();
+    openf21->hide();
+}
+
+// ---- Save folder ----
+
+void ExtractionPanel::SelectFirstFormat() { OutputSettings->SelectEncoderKind(Mp3Kind); }
+
+void ExtractionPanel::FillQualityLists() { OutputSettings->FillQualityLists(); }
+
+void ExtractionPanel::RestoreSaveFolder() {
+    txtFilename->setText(
+        SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save")).value_or(QString()));
+}
+
+void ExtractionPanel::StoreSaveFolder() {
+    skipOnFailure([this] { CheckDir(txtFilename->text() + QStringLiteral("/log.txt")); });
+    skipOnFailure([this] { txtFilename->setText(SaveFolderWithSeparator(txtFilename->text())); });
+    skipOnFailure([this] {
+        SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save"), txtFilename->text());
+    });
+}
+
+void ExtractionPanel::on_cmdfilename_clicked() {
+    const QString folder =
+        BrowseForFolder(this, QStringLiteral("Select a folder to store your songs"), 64, messages_);
+    if (!folder.isEmpty())
+        txtFilename->setText(folder);
+    StoreSaveFolder();
+}
+
+// The file manager gets the folder as one argument; no shell is involved.
+void ExtractionPanel::on_openf2_clicked() { QDesktopServices::openUrl(QUrl::fromLocalFile(txtFilename->text())); }
+
+// ---- Extract ----
+
+void ExtractionPanel::SanitizeTitles() {
+    DiscTracks& tracks = tracks_.Tracks();
+    for (int track = 1; track <= tracks.count(); ++track) {
+        tracks_.SelectTrack(track);
+        tracks.setTitle(track, SanitizeTitle(tracks.track(track).title));
+    }
+}
+
+void ExtractionPanel::ShowExtract(ZARivizoX* objRipper, int EncType) {
+    if (m_objRipper != objRipper) {
+        if (m_objRipper)
+            disconnect(m_objRipper, nullptr, this, nullptr);
+        m_objRipper = objRipper;
+        connect(m_objRipper, &ZARivizoX::ExtractionStarted, this, &ExtractionPanel::on_m_objRipper_ExtractionStarted);
+        connect(m_objRipper, &ZARivizoX::TrackStarted, this, &ExtractionPanel::on_m_objRipper_TrackStarted);
+        connect(m_objRipper, &ZARivizoX::ExtractionStatus, this, &ExtractionPanel::on_m_objRipper_ExtractionStatus);
+        connect(m_objRipper, &ZARivizoX::TrackFinished, this, &ExtractionPanel::on_m_objRipper_TrackFinished);
+        connect(m_objRipper, &ZARivizoX::ExtractionFinished, this,
+                &ExtractionPanel::on_m_objRipper_ExtractionFinished);
+        connect(m_objRipper, &ZARivizoX::TrackFailed, this, &ExtractionPanel::on_m_objRipper_TrackFailed);
+    }
+    OutputExtension = ::OutputExtension(static_cast<EncoderKind>(EncType));
+    prgtotal->setValue(0);
+    prgtrack->setValue(0);
+    cmdfilename->setEnabled(true);
+}
+
+void ExtractionPanel::on_cmdgo_clicked() {
+    try {
+        StoreSaveFolder();
+        SanitizeTitles();
+        tracks_.StopDrivePoll();
+        ShowExtract(&engine_, OutputSettings->SelectedEncoderKind());
+        queueTickedTracks();
+    } catch (const std::exception& error) {
+        messages_.critical(this, StartupRules::AppTitle, QStringLiteral("Error 0 ") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+// The plan hands the settings to the encoder, then queues every ticked track
+// (a title may gain blanks by the existing-file rule); each refused track is
+// reported and the others still go.
+void ExtractionPanel::queueTickedTracks() {
+    ExtractionPlan plan(encoders_, OutputSettings->SelectedOutputSettings(), txtFilename->text());
+    plan.TransferEncoderSettings(*m_objRipper);
+    const int ticked = int(tracks_.Tracks().tickedTracks().size());
+    if (ticked == 0) {
+        messages_.information(this, StartupRules::AppTitle, QStringLiteral("Please select track(s) to extract."));
+        tracks_.StartDrivePoll();
+        return;
+    }
+    prgtotal->setValue(0);
+    prgtotal->setMax(ticked);
+    using Outcome = ExtractionPlan::QueuedTrack::Outcome;
+    plan.QueueTickedTracks(*m_objRipper, tracks_.Tracks(), [this](const ExtractionPlan::QueuedTrack& queued) {
+        CurrentTrack = queued.track;
+        prgtrack->setValue(0);
+        prgtrack->setMax(100);
+        if (queued.outcome == Outcome::DataTrack)
+            messages_.critical(this, StartupRules::AppTitle,
+                               trackLabel(queued.track) + QStringLiteral(" is a data track and cannot be extracted!"));
+        else if (queued.outcome == Outcome::Refused)
+            messages_.critical(this, StartupRules::AppTitle,
+                               trackLabel(queued.track) + QStringLiteral(" could not be added for extraction!"));
+    });
+    queuedPaths_ = plan.QueuedPaths();
+    if (!m_objRipper->StartExtraction())
+        messages_.information(this, StartupRules::AppTitle, QStringLiteral("Extraction could not be started."));
+}
+
+// ---- Job events ----
+
+void ExtractionPanel::setJobControlsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{OutputSettings, cmdgo, cmdgo1, cmdfilename, cmdfilename1})
+        control->setEnabled(enabled);
+    emit jobRunningChanged(!enabled);
+}
+
+void ExtractionPanel::on_m_objRipper_ExtractionStarted() {
+    setJobControlsEnabled(false);
+    status_.SetStatusPanelText(1, QString());
+    JobStartTime = QDateTime::currentDateTime();
+    IsRipping = true;
+    window()->setCursor(Qt::WaitCursor);
+}
+
+void ExtractionPanel::on_m_objRipper_TrackStarted(const QString&, long start, long end, int tag) {
+    TrackFirstPosition = start;
+    TrackEndPosition = end;
+    CurrentTrack = tag;
+}
+
+void ExtractionPanel::on_m_objRipper_ExtractionStatus(ExtractionStatusCode code, long position) {
+    const int elapsed = ElapsedSecondsShown(JobStartTime.secsTo(QDateTime::currentDateTime()));
+    status_.SetStatusPanelText(2, QStringLiteral("Elapsed: %1").arg(elapsed));
+    status_.SetStatusPanelText(3, StatusPanels::RippingStatus);
+    if (code == ExtractionStatusCode::Progress) {
+        status_.SetStatusPanelText(
+            4, TrackProgressText(CurrentTrack, m_objRipper->FormatPosition(position - TrackFirstPosition),
+                                 m_objRipper->FormatPosition(TrackEndPosition - TrackFirstPosition)));
+        if (const auto percent = TrackPercent(position, TrackFirstPosition, TrackEndPosition))
+            skipOnFailure([&] { prgtrack->setValue(*percent); });
+    } else if (code == ExtractionStatusCode::Cancelled) {
+        messages_.information(this, StartupRules::AppTitle, QStringLiteral("Ripping cancelled!"));
+        prgtrack->setValue(0);
+        prgtotal->setValue(0);
+        // The interrupted track's own file, as it was queued: never another
+        // file that happens to carry its title now.
+        if (queuedPaths_.contains(CurrentTrack))
+            QFile::remove(queuedPaths_.value(CurrentTrack));
+        window()->unsetCursor();
+    }
+}
+
+void ExtractionPanel::on_m_objRipper_TrackFinished() {
+    skipOnFailure([this] { prgtotal->setValue(prgtotal->Value() + 1); });
+}
+
+void ExtractionPanel::on_m_objRipper_ExtractionFinished() {
+    status_.SetStatusPanelText(3, QStringLiteral("DONE!"));
+    IsRipping = false;
+    setJobControlsEnabled(true);
+    window()->unsetCursor();
+}
+
+// A file that could not be written is reported once; the job goes on.
+void ExtractionPanel::on_m_objRipper_TrackFailed(int tag, const QString& path, const QString& reason) {
+    messages_.critical(this, StartupRules::AppTitle,
+                       trackLabel(tag) + QStringLiteral(" could not be written to \"%1\": %2").arg(path, reason));
+}
+
+void ExtractionPanel::on_cmdcancel_clicked() {
+    if (!IsRipping)
+        emit hideRequested();
+    else
+        m_objRipper->CancelExtraction();
+}
+
+void ExtractionPanel::StopRunningJob() {
+    if (!IsRipping || !m_objRipper)
+        return;
+    QEventLoop waitForEnd;
+    connect(m_objRipper, &ZARivizoX::ExtractionFinished, &waitForEnd, &QEventLoop::quit);
+    m_objRipper->CancelExtraction();
+    if (IsRipping)
+        waitForEnd.exec();
+}
+
+void ExtractionPanel::ReleaseEncoders() {
+    engine_.AttachEncoder(nullptr);
+    engine_.setEncodeEnabled(false);
+    m_objRipper = nullptr;
+}

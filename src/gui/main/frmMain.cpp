@@ -1,0 +1,312 @@
+#include "gui/main/frmMain.h"
+
+#include "core/disc/TitleCache.h"
+#include "core/disc/TrackTitles.h"
+#include "core/disc/ZARivizoX.h"
+#include "core/files/CheckDir.h"
+#include "core/settings/Registry.h"
+#include "core/startup/StartupRules.h"
+#include "gui/controls/CentreOnScreen.h"
+#include "gui/controls/MessageBoxes.h"
+#include "gui/controls/SkipOnFailure.h"
+#include "gui/disc/TrackListPanel.h"
+#include "gui/encode/ExtractionPanel.h"
+#include "gui/player/PlayerPanel.h"
+#include "gui/tags/frmChoose.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWindowWidth = 660;
+const QString kShowExtractor = QStringLiteral("&Show Extractor");
+const QString kHideExtractor = QStringLiteral("&Hide Extractor");
+
+}  // namespace
+
+frmMain::frmMain(ZARivizoX& engine, QWidget* parent) : frmMain(engine, DialogMessageBoxes::instance(), parent) {}
+
+frmMain::frmMain(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent)
+    : QMainWindow(parent), engine_(engine), messages_(messages) {
+    setWindowTitle(StartupRules::MainCaption);
+    // Fixed single border: no maximise box and no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    buildPanels();
+    buildMenus();
+    buildStatusBar();
+    connectPanels();
+    Form_Load();
+}
+
+// Top to bottom: the drive strip and track list, then the player panel or,
+// in its place, the extraction panel.
+void frmMain::buildPanels() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    TrackList = new TrackListPanel(engine_, *this, central);
+    Frame1 = new PlayerPanel(engine_, *TrackList, *this, central);
+    Frame4 = new ExtractionPanel(engine_, encoders_, *TrackList, *this, messages_, central);
+    layout->addWidget(TrackList);
+    layout->addWidget(Frame1);
+    layout->addWidget(Frame4);
+    central->setMinimumWidth(kWindowWidth);
+    setCentralWidget(central);
+}
+
+// The panels talk to one another only through these connections and the
+// track list's TrackListAccess.
+void frmMain::connectPanels() {
+    connect(TrackList, &TrackListPanel::contextMenuRequested, this, &frmMain::on_TrackList_contextMenuRequested);
+    connect(TrackList, &TrackListPanel::playRequested, Frame1, &PlayerPanel::on_cmdplay_clicked);
+    connect(Frame1, &PlayerPanel::playStarted, this, &frmMain::on_Frame1_playStarted);
+    connect(Frame1, &PlayerPanel::extractorToggleRequested, this, &frmMain::on_mnuShowExtractor_triggered);
+    connect(Frame4, &ExtractionPanel::hideRequested, this, &frmMain::on_mnuShowExtractor_triggered);
+    connect(Frame4, &ExtractionPanel::jobRunningChanged, this, &frmMain::on_Frame4_jobRunningChanged);
+}
+
+void frmMain::buildMenus() {
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuExit = mnuFile->addAction(QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X), this,
+                                 &frmMain::on_mnuExit_triggered);
+    buildEditMenu();
+    mnuCDDB = menuBar()->addAction(QStringLiteral("&CDDB"), this, &frmMain::on_mnuCDDB_triggered);
+    mnuShowExtractor = menuBar()->addAction(kShowExtractor, this, &frmMain::on_mnuShowExtractor_triggered);
+    buildRippingMenu();
+    mnuConverter = menuBar()->addAction(QStringLiteral("File C&onverter"), this,
+                                        &frmMain::on_mnuConverter_triggered);
+    mnuTagEditor = menuBar()->addAction(QStringLiteral("&Tag Editor"), this,
+                                        &frmMain::on_mnuTagEditor_triggered);
+    buildSkinMenu();
+    buildHelpMenu();
+    buildContextMenu();
+}
+
+void frmMain::buildEditMenu() {
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuRename = mnuEdit->addAction(QStringLiteral("Rename track"), QKeySequence(Qt::Key_F4), this,
+                                   &frmMain::on_mnuRename_triggered);
+    mnuSelectAll = mnuEdit->addAction(QStringLiteral("Select All Tracks"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                                      this, &frmMain::on_mnuSelectAll_triggered);
+    mnuDeselectAll = mnuEdit->addAction(QStringLiteral("Deselect All Tracks"),
+                                        QKeySequence(Qt::CTRL | Qt::Key_D), this,
+                                        &frmMain::on_mnuDeselectAll_triggered);
+    mnuEdit->addSeparator();
+    mnuUpperCase = mnuEdit->addAction(QStringLiteral("UPPER CASE"), this, &frmMain::on_mnuUpperCase_triggered);
+    mnuLowerCase = mnuEdit->addAction(QStringLiteral("lower case"), this, &frmMain::on_mnuLowerCase_triggered);
+    mnuCapitalize = mnuEdit->addAction(QStringLiteral("Capitalize"), this, &frmMain::on_mnuCapitalize_triggered);
+    mnuSentenceCase = mnuEdit->addAction(QStringLiteral("Sentence case"), this,
+                                         &frmMain::on_mnuSentenceCase_triggered);
+    mnuDefaultTitles = mnuEdit->addAction(QStringLiteral("Default Titles"), this,
+                                          &frmMain::on_mnuDefaultTitles_triggered);
+}
+
+void frmMain::buildRippingMenu() {
+    mnuWhileRipping = menuBar()->addMenu(QStringLiteral("While Ripping"));
+    jitterChoices = new QActionGroup(this);
+    const auto addChoice = [this](const QString& caption, void (frmMain::*handler)()) {
+        QAction* choice = mnuWhileRipping->addAction(caption, this, handler);
+        choice->setCheckable(true);
+        jitterChoices->addAction(choice);
+        return choice;
+    };
+    mnuJitterNever = addChoice(QStringLiteral("Do Not Use Jitter Correction"), &frmMain::on_mnuJitterNever_triggered);
+    mnuJitterOnError = addChoice(QStringLiteral("Only Use Jitter Correction On Error"),
+                                 &frmMain::on_mnuJitterOnError_triggered);
+    mnuJitterAlways = addChoice(QStringLiteral("Always Use Jitter Correction"), &frmMain::on_mnuJitterAlways_triggered);
+    mnuJitterNever->setChecked(true);
+}
+
+void frmMain::buildSkinMenu() {
+    mnuSkin = menuBar()->addMenu(QStringLiteral("Sk&in"));
+    mnuRandomHue = mnuSkin->addAction(QStringLiteral("&Random Hue"), QKeySequence(Qt::Key_F2), this,
+                                      &frmMain::on_mnuRandomHue_triggered);
+    mnuSkin->addSeparator();
+    mnuNoSkin = mnuSkin->addAction(QStringLiteral("None"), this, &frmMain::on_mnuNoSkin_triggered);
+    mnuChangeSkin = mnuSkin->addAction(QStringLiteral("&Change Skin"), this, &frmMain::on_mnuChangeSkin_triggered);
+    mnuMoreSkins = mnuSkin->addAction(QStringLiteral("More &Skins"), this, &frmMain::on_mnuMoreSkins_triggered);
+}
+
+void frmMain::buildHelpMenu() {
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelpTopics = mnuHelp->addAction(QStringLiteral("&Help     "), QKeySequence(Qt::Key_F1), this,
+                                       &frmMain::on_mnuHelpTopics_triggered);
+    mnuWebsite = mnuHelp->addAction(QStringLiteral("Website"), this, &frmMain::on_mnuWebsite_triggered);
+    mnuUpdate = mnuHelp->addAction(QStringLiteral("Update"), this, &frmMain::on_mnuUpdate_triggered);
+    mnuHelp->addSeparator();
+    mnuContact = mnuHelp->addAction(QStringLiteral("Contact us"), this, &frmMain::on_mnuContact_triggered);
+    mnuAbout = mnuHelp->addAction(QStringLiteral("About"), this, &frmMain::on_mnuAbout_triggered);
+}
+
+// The context menu runs the same handlers as the Edit menu and the player.
+void frmMain::buildContextMenu() {
+    mnu = new QMenu(this);
+    mnuPopRename = mnu->addAction(QStringLiteral("Rename track"), this, &frmMain::on_mnuRename_triggered);
+    mnu->addSeparator();
+    mnuPopPlay = mnu->addAction(QStringLiteral("Play"), this, &frmMain::on_mnuPopPlay_triggered);
+    mnuPopForward = mnu->addAction(QStringLiteral("Forward"), this, &frmMain::on_mnuPopForward_triggered);
+    mnuPopBack = mnu->addAction(QStringLiteral("Back"), this, &frmMain::on_mnuPopBack_triggered);
+    mnu->addSeparator();
+    mnuPopUpperCase = mnu->addAction(QStringLiteral("UPPER CASE"), this, &frmMain::on_mnuUpperCase_triggered);
+    mnuPopLowerCase = mnu->addAction(QStringLiteral("lower case"), this, &frmMain::on_mnuLowerCase_triggered);
+    mnuPopCapitalize = mnu->addAction(QStringLiteral("Capitalize"), this, &frmMain::on_mnuCapitalize_triggered);
+    mnuPopSentenceCase = mnu->addAction(QStringLiteral("Sentence case"), this,
+                                        &frmMain::on_mnuSentenceCase_triggered);
+    mnuPopDefaultTitles = mnu->addAction(QStringLiteral("Default Titles"), this,
+                                         &frmMain::on_mnuDefaultTitles_triggered);
+}
+
+void frmMain::buildStatusBar() {
+    sbrStatus = new QStatusBar(this);
+    sbrStatus->setSizeGripEnabled(false);
+    for (QLabel*& panel : statusPanels_) {
+        panel = new QLabel(sbrStatus);
+        panel->setFrameShape(QFrame::StyledPanel);
+        sbrStatus->addWidget(panel, 1);
+    }
+    setStatusBar(sbrStatus);
+}
+
+QString frmMain::StatusPanelText(int panel) const {
+    if (panel < 1 || panel > int(statusPanels_.size()))
+        return QString();
+    return statusPanels_[panel - 1]->text();
+}
+
+void frmMain::SetStatusPanelText(int panel, const QString& text) {
+    if (panel >= 1 && panel <= int(statusPanels_.size()))
+        statusPanels_[panel - 1]->setText(text);
+}
+
+// ---- Load ----
+
+void frmMain::Form_Load() {
+    skipOnFailure([this] { ensureCddbFolder(); });
+    skipOnFailure([this] { fitWindowHeight(); });
+    skipOnFailure([this] { applySkin(); });
+    skipOnFailure([this] { Frame4->SelectFirstFormat(); });
+    skipOnFailure([this] { centreOnScreen(this); });
+    skipOnFailure([this] { TrackList->FillDriveList(); });
+    skipOnFailure([this] { Frame1->MirrorMixer(); });
+    skipOnFailure([this] { Frame4->RestoreSaveFolder(); });
+    skipOnFailure([this] { Frame4->FillQualityLists(); });
+}
+
+// The title cache lives in "CDDB" under the per-user data folder; CheckDir
+// makes the folders of a file's path.
+void frmMain::ensureCddbFolder() { CheckDir(TitleCacheFolder() + QStringLiteral("/cddb.txt")); }
+
+// The window is as tall as its track list, one panel and status bar, and
+// keeps that size.
+void frmMain::fitWindowHeight() {
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+// The skin setting chooses the control set: the standard buttons while a
+// skin is worn, the flat twins with the skin "none".
+void frmMain::applySkin() {
+    const QString skin = SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin")).value_or(QString());
+    useControlSet(skin != QStringLiteral("none"));
+}
+
+void frmMain::useControlSet(bool skinned) {
+    Frame1->UseControlSet(skinned);
+    Frame4->UseControlSet(skinned);
+}
+
+// ---- Unload ----
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload() {
+    skipOnFailure([this] { TrackList->WriteTitleCache(); });
+    skipOnFailure([this] { Frame4->StopRunningJob(); });
+    skipOnFailure([this] { Frame4->ReleaseEncoders(); });
+    skipOnFailure([this] { stopPlayback(); });
+}
+
+void frmMain::stopPlayback() {
+    if (StatusPanelText(1) == PlayingStatus)
+        engine_.Stop();
+}
+
+// ---- The panels ----
+
+// The two panels take turns in one place; the window grows or shrinks by
+// the difference of their heights.
+void frmMain::setExtractorShown(bool shown) {
+    if ((mnuShowExtractor->text() == kHideExtractor) == shown)
+        return;
+    const int difference = Frame4->sizeHint().height() - Frame1->height();
+    const int height = this->height() + (shown ? difference : -difference);
+    Frame1->setVisible(!shown);
+    Frame4->setVisible(shown);
+    mnuShowExtractor->setText(shown ? kHideExtractor : kShowExtractor);
+    setFixedHeight(height);
+}
+
+void frmMain::on_mnuShowExtractor_triggered() { setExtractorShown(mnuShowExtractor->text() == kShowExtractor); }
+
+// Starting playback brings the player panel back.
+void frmMain::on_Frame1_playStarted() { setExtractorShown(false); }
+
+// While a job runs the drive lists and the menus are locked.
+void frmMain::on_Frame4_jobRunningChanged(bool running) {
+    TrackList->setDriveChoiceEnabled(!running);
+    for (QMenu* menu : {mnuEdit, mnuSkin, mnuHelp, mnuFile, mnuWhileRipping})
+        menu->menuAction()->setEnabled(!running);
+    for (QAction* command : {mnuShowExtractor, mnuCDDB, mnuConverter, mnuTagEditor})
+        command->setEnabled(!running);
+}
+
+void frmMain::on_TrackList_contextMenuRequested(const QPoint& globalPosition) { mnu->popup(globalPosition); }
+
+// ---- Commands ----
+
+void frmMain::on_mnuExit_triggered() { close(); }
+
+void frmMain::on_mnuRename_triggered() { TrackList->RenameSelectedTitle(); }
+void frmMain::on_mnuSelectAll_triggered() { TrackList->SetEveryCheckBox(true); }
+void frmMain::on_mnuDeselectAll_triggered() { TrackList->SetEveryCheckBox(false); }
+void frmMain::on_mnuUpperCase_triggered() { TrackList->ApplyToEveryTitle(UpperCaseTitle); }
+void frmMain::on_mnuLowerCase_triggered() { TrackList->ApplyToEveryTitle(LowerCaseTitle); }
+void frmMain::on_mnuCapitalize_triggered() { TrackList->ApplyToEveryTitle(CapitalizeTitle); }
+void frmMain::on_mnuSentenceCase_triggered() { TrackList->ApplyToEveryTitle(SentenceCaseTitle); }
+void frmMain::on_mnuDefaultTitles_triggered() { TrackList->ShowDefaultTitles(); }
+
+void frmMain::on_mnuJitterNever_triggered() { engine_.setJitterMode(JitterCorrection::Never); }
+void frmMain::on_mnuJitterOnError_triggered() { engine_.setJitterMode(JitterCorrection::OnReadError); }
+void frmMain::on_mnuJitterAlways_triggered() { engine_.setJitterMode(JitterCorrection::Always); }
+
+void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_); }
+
+void frmMain::on_mnuPopPlay_triggered() { Frame1->on_cmdplay_clicked(); }
+void frmMain::on_mnuPopForward_triggered() { Frame1->on_cmdForward_clicked(); }
+void frmMain::on_mnuPopBack_triggered() { Frame1->on_cmdback_clicked(); }
+
+// The CDDB, File Converter, skin and help commands open nothing: they do
+// nothing.
+void frmMain::on_mnuCDDB_triggered() {}
+void frmMain::on_mnuConverter_triggered() {}
+void frmMain::on_mnuRandomHue_triggered() {}
+void frmMain::on_mnuNoSkin_triggered() {}
+void frmMain::on_mnuChangeSkin_triggered() {}
+void frmMain::on_mnuMoreSkins_triggered() {}
+void frmMain::on_mnuHelpTopics_triggered() {}
+void frmMain::on_mnuWebsite_triggered() {}
+void frmMain::on_mnuUpdate_triggered() {}
+void frmMain::on_mnuContact_triggered() {}
+void frmMain::on_mnuAbout_triggered() {}

@@ -1,0 +1,149 @@
+#pragma once
+#include "core/encode/EncoderSet.h"
+#include "gui/main/StatusPanels.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+
+class ExtractionPanel;
+class MessageBoxes;
+class PlayerPanel;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPoint;
+class QStatusBar;
+class TrackListPanel;
+class ZARivizoX;
+
+// The main window: the drive strip and track list (TrackList), one of two
+// panels in the same place, the player panel Frame1 or the extraction panel
+// Frame4, the status bar and all menus. It hosts the CD engine and the
+// encoders, wires the panels together and runs the menu commands. Closing it
+// ends the program.
+class frmMain : public QMainWindow, public StatusPanels {
+    Q_OBJECT
+public:
+    // The engine and the message boxes must outlive the window.
+    frmMain(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent = nullptr);
+    // With real message boxes.
+    explicit frmMain(ZARivizoX& engine, QWidget* parent = nullptr);
+
+    QString StatusPanelText(int panel) const override;
+    void SetStatusPanelText(int panel, const QString& text) override;
+
+    TrackListPanel* TrackList = nullptr;
+    PlayerPanel* Frame1 = nullptr;      // player panel
+    ExtractionPanel* Frame4 = nullptr;  // extraction panel, in the player panel's place
+    QStatusBar* sbrStatus = nullptr;
+
+    // Menus
+    QMenu* mnuFile = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuRename = nullptr;
+    QAction* mnuSelectAll = nullptr;
+    QAction* mnuDeselectAll = nullptr;
+    QAction* mnuUpperCase = nullptr;
+    QAction* mnuLowerCase = nullptr;
+    QAction* mnuCapitalize = nullptr;
+    QAction* mnuSentenceCase = nullptr;
+    QAction* mnuDefaultTitles = nullptr;
+    QAction* mnuCDDB = nullptr;
+    QAction* mnuShowExtractor = nullptr;
+    QMenu* mnuWhileRipping = nullptr;
+    QActionGroup* jitterChoices = nullptr;
+    QAction* mnuJitterNever = nullptr;
+    QAction* mnuJitterOnError = nullptr;
+    QAction* mnuJitterAlways = nullptr;
+    QAction* mnuConverter = nullptr;
+    QAction* mnuTagEditor = nullptr;
+    QMenu* mnuSkin = nullptr;
+    QAction* mnuRandomHue = nullptr;
+    QAction* mnuNoSkin = nullptr;
+    QAction* mnuChangeSkin = nullptr;
+    QAction* mnuMoreSkins = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuHelpTopics = nullptr;
+    QAction* mnuWebsite = nullptr;
+    QAction* mnuUpdate = nullptr;
+    QAction* mnuContact = nullptr;
+    QAction* mnuAbout = nullptr;
+    // The track list's context menu; never in the menu bar.
+    QMenu* mnu = nullptr;
+    QAction* mnuPopRename = nullptr;
+    QAction* mnuPopPlay = nullptr;
+    QAction* mnuPopForward = nullptr;
+    QAction* mnuPopBack = nullptr;
+    QAction* mnuPopUpperCase = nullptr;
+    QAction* mnuPopLowerCase = nullptr;
+    QAction* mnuPopCapitalize = nullptr;
+    QAction* mnuPopSentenceCase = nullptr;
+    QAction* mnuPopDefaultTitles = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void on_mnuExit_triggered();
+    void on_mnuRename_triggered();
+    void on_mnuSelectAll_triggered();
+    void on_mnuDeselectAll_triggered();
+    void on_mnuUpperCase_triggered();
+    void on_mnuLowerCase_triggered();
+    void on_mnuCapitalize_triggered();
+    void on_mnuSentenceCase_triggered();
+    void on_mnuDefaultTitles_triggered();
+    void on_mnuCDDB_triggered();
+    void on_mnuShowExtractor_triggered();
+    void on_mnuJitterNever_triggered();
+    void on_mnuJitterOnError_triggered();
+    void on_mnuJitterAlways_triggered();
+    void on_mnuConverter_triggered();
+    void on_mnuTagEditor_triggered();
+    void on_mnuRandomHue_triggered();
+    void on_mnuNoSkin_triggered();
+    void on_mnuChangeSkin_triggered();
+    void on_mnuMoreSkins_triggered();
+    void on_mnuHelpTopics_triggered();
+    void on_mnuWebsite_triggered();
+    void on_mnuUpdate_triggered();
+    void on_mnuContact_triggered();
+    void on_mnuAbout_triggered();
+    void on_mnuPopPlay_triggered();
+    void on_mnuPopForward_triggered();
+    void on_mnuPopBack_triggered();
+    void on_TrackList_contextMenuRequested(const QPoint& globalPosition);
+    void on_Frame1_playStarted();
+    void on_Frame4_jobRunningChanged(bool running);
+
+private:
+    void buildPanels();
+    void connectPanels();
+    void buildMenus();
+    void buildEditMenu();
+    void buildRippingMenu();
+    void buildSkinMenu();
+    void buildHelpMenu();
+    void buildContextMenu();
+    void buildStatusBar();
+    void useControlSet(bool skinned);
+    void setExtractorShown(bool shown);
+
+    // Load, in order; a failing step does not stop the next.
+    void Form_Load();
+    void ensureCddbFolder();
+    void fitWindowHeight();
+    void applySkin();
+
+    // Unload, in order; a failing step does not stop the next.
+    void Form_Unload();
+    void stopPlayback();
+
+    ZARivizoX& engine_;
+    MessageBoxes& messages_;
+    EncoderSet encoders_;
+    std::array<QLabel*, 4> statusPanels_{};
+};

@@ -1,0 +1,111 @@
+#include "gui/tags/frmChoose.h"
+
+#include "core/tags/ChooserPaths.h"
+#include "gui/controls/CentreOnScreen.h"
+#include "gui/tags/frmTag.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QListWidget>
+
+namespace {
+
+const QString ParentFolderEntry = QStringLiteral("..");
+
+}  // namespace
+
+void openTagEditor(QWidget* mainWindow, MessageBoxes& messages) {
+    static QPointer<frmChoose> chooser;
+    if (!chooser) {
+        chooser = new frmChoose(messages, mainWindow);
+        chooser->setAttribute(Qt::WA_DeleteOnClose);
+        if (mainWindow)
+            QObject::connect(mainWindow, &QObject::destroyed, chooser, &QWidget::close);
+    }
+    chooser->show();
+    chooser->raise();
+    if (mainWindow)
+        mainWindow->showMinimized();
+}
+
+frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      messages_(messages),
+      mainWindow_(mainWindow) {
+    setWindowTitle(QStringLiteral("Select MP3 file"));
+    drvMP3 = new QComboBox(this);
+    drvMP3->addItems(chooserDrives());
+    dirMP3 = new QListWidget(this);
+    fileMP3 = new QListWidget(this);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(drvMP3, 0, 0);
+    grid->addWidget(dirMP3, 1, 0);
+    grid->addWidget(fileMP3, 0, 1, 2, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    const QString start = QDir::currentPath();
+    selectDriveOf(start);
+    setFolder(start);
+
+    connect(drvMP3, &QComboBox::currentIndexChanged, this, &frmChoose::on_drvMP3_currentIndexChanged);
+    connect(dirMP3, &QListWidget::itemActivated, this, &frmChoose::enterFolder);
+    connect(fileMP3, &QListWidget::itemDoubleClicked, this, &frmChoose::on_fileMP3_itemDoubleClicked);
+}
+
+void frmChoose::selectDriveOf(const QString& path) {
+    int best = 0;
+    for (int i = 0; i < drvMP3->count(); ++i) {
+        const QString root = drvMP3->itemText(i);
+        const bool contains = path == root || path.startsWith(TagFilePath(root, QString()));
+        if (contains && root.size() > drvMP3->itemText(best).size())
+            best = i;
+    }
+    drvMP3->setCurrentIndex(best);
+}
+
+void frmChoose::setFolder(const QString& path) {
+    currentFolder_ = QDir::cleanPath(QDir(path).absolutePath());
+    dirMP3->clear();
+    if (!QDir(currentFolder_).isRoot())
+        dirMP3->addItem(ParentFolderEntry);
+    dirMP3->addItems(chooserSubfolders(currentFolder_));
+    on_dirMP3_changed();
+}
+
+void frmChoose::enterFolder(QListWidgetItem* item) {
+    if (item->text() == ParentFolderEntry)
+        setFolder(QFileInfo(currentFolder_).path());
+    else
+        setFolder(TagFilePath(currentFolder_, item->text()));
+}
+
+void frmChoose::on_drvMP3_currentIndexChanged() {
+    if (drvMP3->currentIndex() < 0)
+        return;
+    setFolder(drvMP3->currentText());
+}
+
+void frmChoose::on_dirMP3_changed() {
+    fileMP3->clear();
+    fileMP3->addItems(chooserMp3Files(currentFolder_));
+}
+
+void frmChoose::on_fileMP3_itemDoubleClicked(QListWidgetItem* item) {
+    frmTag editor(TagFilePath(currentFolder_, item->text()), messages_, this);
+    editor.exec();
+}
+
+void frmChoose::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    centreOnScreen(this);
+}
+
+void frmChoose::closeEvent(QCloseEvent* event) {
+    if (mainWindow_)
+        mainWindow_->showNormal();
+    event->accept();
+}

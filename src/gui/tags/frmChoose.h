@@ -1,0 +1,48 @@
+#pragma once
+// The MP3 chooser of the tag editor: a drive list, a folder list and the
+// "*.mp3" files of the folder; double-clicking a file opens the editor.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+class QListWidget;
+class QListWidgetItem;
+class MessageBoxes;
+
+// The main window's "&Tag Editor" command: shows the chooser and minimises
+// the main window, which closing the chooser restores. The chooser and its
+// editor show their messages through `messages`.
+void openTagEditor(QWidget* mainWindow, MessageBoxes& messages);
+
+class frmChoose : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmChoose(MessageBoxes& messages, QWidget* mainWindow = nullptr);
+
+    // The folder the folder list shows and the file list lists.
+    QString folder() const { return currentFolder_; }
+
+    QComboBox* drvMP3;
+    QListWidget* dirMP3;
+    QListWidget* fileMP3;
+
+    void on_drvMP3_currentIndexChanged();
+    void on_dirMP3_changed();
+    void on_fileMP3_itemDoubleClicked(QListWidgetItem* item);
+
+    // Moves the folder list to `path` and the file list with it.
+    void setFolder(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void selectDriveOf(const QString& path);
+    void enterFolder(QListWidgetItem* item);
+
+    MessageBoxes& messages_;
+    QPointer<QWidget> mainWindow_;
+    QString currentFolder_;
+};

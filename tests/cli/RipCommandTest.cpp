@@ -1,0 +1,175 @@
+// sonvale-cli rip, run as the built program on generated images.
+#include "support/EncodedFileProbe.h"
+#include "support/DiscTestSupport.h"
+#include "support/ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace TestSupport;
+
+namespace {
+
+ToolRun rip(const QStringList& args, const QString& dataHome) { return runCli(QStringList{"rip"} + args, dataHome); }
+
+class RipCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cue = makeImage(dir.path(), "disc.cue", {"tone:440:2", "noise:1", "data:1", "tone:880:1"}, &writer);
+        ASSERT_FALSE(cue.isEmpty());
+        out = dir.filePath("out");
+    }
+    QStringList files() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+    QTemporaryDir home, dir;
+    DiscImageWriter writer;
+    QString cue, out;
+};
+
+TEST_F(RipCommand, WaveOfEveryAudioTrackIsTheDiscsPcm) {
+    const ToolRun r = rip({cue, "--format", "wav", "--out", out}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(files(), (QStringList{"Track 1.wav", "Track 2.wav", "Track 4.wav"}));
+    EXPECT_EQ(readWavPcm(out + "/Track 4.wav"), trackPcmBytes(writer, 4));
+}
+
+TEST_F(RipCommand, ChosenTracksToMp3WithTheCachedTitlesAndTheBitrate) {
+    const QString id = runCli({"toc", cue}, home.path()).outText().section('\n', 0, 0);
+    QDir().mkpath(home.path() + "/sonvale/CDDB");
+    QFile cache(home.path() + "/sonvale/CDDB/" + id + ".db");
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write("Intro: Part/One\r\nNoise\r\nData\r\n7\r\n");
+    cache.close();
+
+    const ToolRun r = rip({cue, "--tracks", "1,4", "--bitrate", "192", "--jitter", "2", "--out", out}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(files(), (QStringList{"07.mp3", "Intro  Part One.mp3"}));
+    const ProbedAudio probe = ProbeAudioFile(out + "/Intro  Part One.mp3");
+    EXPECT_EQ(probe.codec, "mp3");
+    EXPECT_EQ(probe.bitRate / 1000, 192);
+    EXPECT_EQ(probe.tags.value("title"), "Intro  Part One");
+    EXPECT_EQ(DecodedFrameCount(out + "/Intro  Part One.mp3"), 2 * 44100);
+}
+
+TEST_F(RipCommand, ExistingFilesAreKept) {
+    QDir().mkpath(out);
+    QFile existing(out + "/Track 1.ogg");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+    const ToolRun r = rip({cue, "--format", "ogg", "--tracks", "1", "--out", out}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(files(), (QStringList{"Track 1 .ogg", "Track 1.ogg"}));
+    EXPECT_EQ(QFile(out + "/Track 1.ogg").size(), 4);
+    EXPECT_EQ(ProbeAudioFile(out + "/Track 1 .ogg").codec, "vorbis");
+}
+
+TEST_F(RipCommand, BadInputGivesOneLineAndNonZeroExit) {
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const struct {
+        QStringList args;
+        int code;
+    } cases[] = {
+        {{cue}, 2},                                           // no --out
+        {{cue, "--format", "flac", "--out", "x"}, 2},         // unknown format
+        {{cue, "--tracks", "3", "--out", "x"}, 2},            // data track
+        {{cue, "--tracks", "9", "--out", "x"}, 2},            // no such track
+        {{cue, "--jitter", "5", "--out", "x"}, 2},            // bad jitter mode
+        {{dir.filePath("missing.cue"), "--out", "x"}, 1},     // no such image
+        {{cue, "--out", dir.filePath("file/sub")}, 1},        // folder under a file
+        {{cue, "--format", "mp3", "--bitrate", "33", "--out", dir.filePath("o")}, 1},  // rate LAME lacks
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = rip(c.args, home.path());
+        EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir.filePath("o")).entryList(QDir::Files).isEmpty());
+}
+
+// The options the window's "Output Settings" frame offers, and the defaults
+// it opens with: ffprobe reads what was written.
+struct OptionCase {
+    const char* name;
+    QStringList options;
+    const char* file;
+    const char* codec;
+    int channels;
+    int sampleRate;
+    int kbps;  // 0: not checked
+};
+void PrintTo(const OptionCase& c, std::ostream* out) { *out << c.name; }
+
+class RipOptions : public RipCommand, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(RipOptions, WriteWhatTheWindowWritesWithTheSameChoices) {
+    const OptionCase& c = GetParam();
+    const ToolRun r = rip(QStringList{cue, "--tracks", "1", "--out", out} + c.options, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const ProbedAudio probe = ProbeAudioFile(out + "/" + c.file);
+    EXPECT_EQ(probe.codec, c.codec);
+    EXPECT_EQ(probe.channels, c.channels);
+    EXPECT_EQ(probe.sampleRate, c.sampleRate);
+    if (c.kbps > 0) {
+        EXPECT_EQ(probe.bitRate / 1000, c.kbps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, RipOptions,
+    ::testing::Values(
+        OptionCase{"Mp3AsTheWindowOpens", {}, "Track 1.mp3", "mp3", 2, 44100, 128},
+        OptionCase{"Mp3MonoStudio", {"--channels", "mono", "--quality", "studio", "--bitrate", "96"}, "Track 1.mp3",
+                   "mp3", 1, 44100, 96},
+        OptionCase{"OggVorbisAtItsListsRate", {"--format", "ogg"}, "Track 1.ogg", "vorbis", 2, 44100, 128},
+        // Choosing WMA in the window leaves neither Stereo nor Mono chosen:
+        // mono, at the lowest sample rate the encoder offers.
+        OptionCase{"WmaAsTheWindowChoosesIt", {"--format", "wma"}, "Track 1.wma", "wmav2", 1, 8000, 0},
+        OptionCase{"WmaStereo44100", {"--format", "wma", "--channels", "stereo", "--rate", "44100", "--bitrate", "64"},
+                   "Track 1.wma", "wmav2", 2, 44100, 64}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RipCommand, OptionsOfAnotherFormatOrValuesTheEncoderLacksAreUsageErrors) {
+    const QList<QStringList> cases = {
+        {"--format", "ogg", "--quality", "studio"}, {"--format", "wav", "--channels", "mono"},
+        {"--format", "mp3", "--rate", "44100"},     {"--format", "wma", "--rate", "12345"},
+        {"--format", "wma", "--channels", "joint-stereo"}, {"--channels", "quad"},
+        {"--quality", "best"},                      {"--bitrate", "-5"},
+    };
+    for (const QStringList& options : cases) {
+        const ToolRun r = rip(QStringList{cue, "--out", out} + options, home.path());
+        EXPECT_EQ(r.exitCode, 2) << options.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("sonvale-cli: ")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QDir(out).exists());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RipCommandInterrupted, LeavesNoPartialFile) {
+    QTemporaryDir home, dir;
+    const QString cue = makeImage(dir.path(), "long.cue", {"noise:300", "noise:300"});
+    ASSERT_FALSE(cue.isEmpty());
+    const QString out = dir.filePath("out");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    p.setProcessEnvironment(env);
+    p.start(cliPath(), {"rip", cue, "--out", out});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QDir(out).entryList(QDir::Files).isEmpty(); }, 20000));
+    p.terminate();  // as Ctrl+C: the job is cancelled
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(p.readAllStandardError()).contains("ripping cancelled"));
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty()) << QDir(out).entryList(QDir::Files).join(' ').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// sonvale-cli's mpeginfo and tag commands, run as a program.
+#include "support/TagTestFiles.h"
+#include "core/tags/Id3v1.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace TagTestFiles;
+
+namespace {
+
+class TagCli : public ::testing::Test {
+protected:
+    ToolRun cli(const QStringList& args) { return runTool(cliPath(), args); }
+    QString mp3(const QString& name, const QByteArray& tail = QByteArray()) {
+        QByteArray bytes(4000, '\0');
+        bytes.replace(0, 4, QByteArray("\xFF\xFB\x90\x64", 4));
+        const QString path = dir.filePath(name);
+        writeBytes(path, bytes + tail);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(TagCli, MpegInfoPrintsTheElevenTexts) {
+    const QString path = mp3("a.mp3");
+    const ToolRun run = cli({"mpeginfo", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, ("File: " + path +
+                        "\nBitrate: 128Kbit\nChannels:  Joint Stereo\nCopyright:  No\nCrc: No\n"
+                        "EmphasisMode:  None\nSampleRate: 44100 Hz\nLayer: layer 3\nLength: 0 seconds\n"
+                        "MpegVersion: MPEG 1.0\nOriginal:  Yes\nSize: 4000 bytes\n")
+                           .toUtf8());
+}
+
+TEST_F(TagCli, BadFilesGiveOneLineOnStderrAndFailure) {
+    const QString empty = dir.filePath("empty.mp3");
+    writeBytes(empty, QByteArray());
+    const QString bitrate0 = dir.filePath("zero.mp3");
+    writeBytes(bitrate0, QByteArray("\xFF\xF3\x00\x64", 4));
+    const std::vector<QStringList> runs = {
+        {"mpeginfo", empty},
+        {"mpeginfo", bitrate0},
+        {"mpeginfo", dir.path()},
+        {"mpeginfo", dir.filePath("missing.mp3")},
+        {"tag", "show", empty},
+        {"tag", "show", dir.path()},
+        {"tag", "set", mp3("untagged.mp3"), "--title", "x"},
+        {"tag", "remove", mp3("untagged2.mp3")},
+        {"tag", "add", mp3("tagged.mp3", Id3v1::emptyTagBytes())},
+    };
+    for (const QStringList& args : runs) {
+        const ToolRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    }
+    EXPECT_TRUE(cli({"mpeginfo", empty}).err.contains("Not a MP3 file..."));
+}
+
+TEST_F(TagCli, BadArgumentsAreUsageErrors) {
+    const QString path = mp3("t.mp3", Id3v1::emptyTagBytes());
+    const QByteArray before = readBytes(path);
+    for (const QStringList& args : std::vector<QStringList>{{"tag"},
+                                                             {"tag", "frob", path},
+                                                             {"tag", "set", path, "--genre", "Polka Dots"},
+                                                             {"tag", "set", path, "--genre", "256"},
+                                                             {"tag", "set", path, "--title"},
+                                                             {"tag", "set", path, "--color", "red"},
+                                                             {"mpeginfo"}}) {
+        EXPECT_EQ(cli(args).exitCode, 2) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(TagCli, AddSetShowRemove) {
+    const QString path = mp3("song.mp3");
+    const QByteArray original = readBytes(path);
+    ASSERT_EQ(cli({"tag", "show", path}).out, "This MP3 doesn't contain ID3 Tag\n");
+    ASSERT_EQ(cli({"tag", "add", path, "--title", "First"}).exitCode, 0);
+    const ToolRun set = cli({"tag", "set", path, "--artist", "Band", "--album", "LP", "--year", "2001",
+                             "--comment", "ok", "--genre", "floklore"});
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"First", "Band", "LP", "2001", "ok", 115}));
+    EXPECT_EQ(cli({"tag", "set", path, "--genre", "200"}).exitCode, 0);
+    EXPECT_EQ(cli({"tag", "show", path}).out,
+              "Title: First\nArtist: Band\nAlbum: LP\nYear: 2001\nComment: ok\nGenre: 200\n");
+    EXPECT_EQ(cli({"tag", "set", path, "--genre", "17"}).exitCode, 0);
+    EXPECT_TRUE(cli({"tag", "show", path}).out.endsWith("Genre: 17 (Rock)\n"));
+    ASSERT_EQ(cli({"tag", "remove", path}).exitCode, 0);
+    EXPECT_EQ(readBytes(path), original);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "core/player/VolumeControl.h"
+#include "support/SoundServer.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::amixer;
+
+class VolumeControlTest : public ::testing::Test {
+protected:
+    void SetUp() override { REQUIRE_MASTER_LINE_OR_SKIP(); }
+};
+
+TEST_F(VolumeControlTest, VolumeAndMuteSetHereAreWhatAmixerReads) {
+    VolumeControl mixer;
+    mixer.setVolume(30);
+    mixer.setMute(true);
+    QString state = amixer({"get", "Master"});
+    EXPECT_TRUE(state.contains("[30%]")) << state.toStdString();
+    EXPECT_TRUE(state.contains("[off]")) << state.toStdString();
+    EXPECT_EQ(mixer.Volume(), 30);
+    EXPECT_TRUE(mixer.Mute());
+
+    mixer.setVolume(100);
+    mixer.setMute(false);
+    state = amixer({"get", "Master"});
+    EXPECT_TRUE(state.contains("[100%]")) << state.toStdString();
+    EXPECT_TRUE(state.contains("[on]")) << state.toStdString();
+}
+
+TEST_F(VolumeControlTest, ChangesMadeOutsideAreRaisedAsEvents) {
+    VolumeControl mixer;
+    mixer.setVolume(50);
+    mixer.setMute(false);
+    QSignalSpy volumeSpy(&mixer, &VolumeControl::VolumeChanged);
+    QSignalSpy muteSpy(&mixer, &VolumeControl::MuteChanged);
+
+    amixer({"-q", "sset", "Master", "20%", "mute"});
+    ASSERT_TRUE(volumeSpy.wait(5000) || volumeSpy.count() > 0);
+    if (muteSpy.isEmpty()) {
+        ASSERT_TRUE(muteSpy.wait(5000));
+    }
+    EXPECT_EQ(volumeSpy.last().at(0).toInt(), 20);
+    EXPECT_NE(muteSpy.last().at(0).toInt(), 0);
+
+    amixer({"-q", "sset", "Master", "unmute"});
+    ASSERT_TRUE(muteSpy.wait(5000));
+    EXPECT_EQ(muteSpy.last().at(0).toInt(), 0);
+}
+
+TEST_F(VolumeControlTest, VolumeSetByTheProgramRaisesNoEvent) {
+    VolumeControl mixer;
+    QSignalSpy volumeSpy(&mixer, &VolumeControl::VolumeChanged);
+    mixer.setVolume(64);
+    EXPECT_FALSE(volumeSpy.wait(300));
+}
+
+}  // namespace
+
+TEST(VolumeControlWithoutMixer, MissingLineOrDeviceDoesNothing) {
+    const struct {
+        QString device;
+        int line;
+    } cases[] = {{"no-such-device", 0}, {"default", 99}, {"default", -1}};
+    for (const auto& c : cases) {
+        VolumeControl mixer(nullptr, c.device);
+        mixer.setMixerLine(c.line);
+        EXPECT_FALSE(mixer.lineAvailable());
+        mixer.setVolume(40);
+        mixer.setMute(true);
+        EXPECT_EQ(mixer.Volume(), 0);
+        EXPECT_FALSE(mixer.Mute());
+    }
+    EXPECT_EQ(VolumeControl::lineName(0), "Master");
+    EXPECT_EQ(VolumeControl::lineName(4), "CD");
+}
