@@ -1,0 +1,42 @@
+#pragma once
+// The closed-loop searches of the TrueSpeech encoder for one subframe. Both
+// work in the weighted output domain: a candidate excitation is judged by
+// the squared difference between the weighted target and the excitation
+// passed through the decoder's filters and the weighting filter, whose
+// response to a unit pulse is `response`.
+#include "core/convert/TrueSpeechAnalysis.h"
+#include "core/convert/TrueSpeechFrame.h"
+#include "core/convert/TrueSpeechSynthesis.h"
+
+#include <array>
+#include <cstdint>
+
+namespace TrueSpeech {
+
+using Signal = std::array<float, SubframeSamples>;
+
+// The response of the synthesis filter, the postfilter and `weighting` (a
+// filter without memory) to a unit pulse.
+Signal weightedImpulseResponse(const Predictor& predictor, int tilt, WeightingFilter weighting);
+
+struct PitchChoice {
+    int code = PitchOffCode;
+    Signal contribution{};  // the prediction through `response`
+};
+// Chooses the lag step and gain pair (or none) for the next subframe of
+// `synthesis` within its half-frame's lag base: every allowed lag and gain
+// pair is ranked by a fast estimate, and the best few are measured exactly
+// as the decoder will predict them.
+PitchChoice searchPitch(const Synthesis& synthesis, int lagBase, const Signal& target,
+                        const Signal& response);
+
+struct PulseChoice {
+    uint32_t positions = 0;
+    int levels = 0;
+    int scale = 0;
+};
+// Chooses the 7 pulses (3 in each subframe's first half, 4 in its second),
+// their shared scale and their levels.
+PulseChoice searchPulses(const Signal& target, const Signal& response);
+
+}  // namespace TrueSpeech
