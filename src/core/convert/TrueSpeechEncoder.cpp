@@ -22,6 +22,9 @@ constexpr float ErrorPoleFactor = 0.6f;
 constexpr float OpenLoopZeroFactor = 0.9f;
 constexpr float OpenLoopPoleFactor = 0.6f;
 
+// Pitch predictions that get a pulse search of their own.
+constexpr int PitchCandidates = 2;
+
 // The lag base is set so that the open-loop lag falls on step 2 of the six
 // steps the subframes can choose from.
 constexpr int LagBaseBelowEstimate = 2;
@@ -134,16 +137,24 @@ SubframeCode Encoder::encodeSubframe(int s, int lagBase) {
     responseWeighting.setPredictor(coefficients, ErrorZeroFactor, ErrorPoleFactor);
     const Signal response = weightedImpulseResponse(predictor, synthesis_.tilt(), responseWeighting);
 
-    const PitchChoice pitch = searchPitch(synthesis_, lagBase, target, response);
-    for (int n = 0; n < SubframeSamples; ++n)
-        target[n] -= pitch.contribution[n];
-    const PulseChoice pulses = searchPulses(target, response);
-
+    // The pulses for each of the best pitch predictions; the pair that
+    // leaves the least error wins.
+    const PulseSearch pulseSearch(response);
     SubframeCode code;
-    code.pitch = pitch.code;
-    code.pulsePositions = pulses.positions;
-    code.pulseLevels = pulses.levels;
-    code.pulseScale = pulses.scale;
+    float bestError = INFINITY;
+    for (const PitchChoice& pitch : searchPitch(synthesis_, lagBase, target, response, PitchCandidates)) {
+        Signal rest = target;
+        for (int n = 0; n < SubframeSamples; ++n)
+            rest[n] -= pitch.contribution[n];
+        const PulseChoice pulses = pulseSearch.search(rest);
+        if (pitch.error + pulses.error < bestError) {
+            bestError = pitch.error + pulses.error;
+            code.pitch = pitch.code;
+            code.pulsePositions = pulses.positions;
+            code.pulseLevels = pulses.levels;
+            code.pulseScale = pulses.scale;
+        }
+    }
 
     std::array<int16_t, SubframeSamples> decoded{};
     synthesis_.decodeSubframe(s, code, lagBase, decoded.data());

@@ -71,8 +71,8 @@ Signal weightedImpulseResponse(const Predictor& predictor, int tilt, WeightingFi
     return h;
 }
 
-PitchChoice searchPitch(const Synthesis& synthesis, int lagBase, const Signal& target,
-                        const Signal& response) {
+std::vector<PitchChoice> searchPitch(const Synthesis& synthesis, int lagBase, const Signal& target,
+                                     const Signal& response, int count) {
     const auto& history = synthesis.excitationHistory();
     // The past excitation as the predictor reads it, followed by room for
     // its periodic continuation.
@@ -108,8 +108,8 @@ PitchChoice searchPitch(const Synthesis& synthesis, int lagBase, const Signal& t
         }
     }
 
-    PitchChoice best;
-    float bestError = 0;  // switching the predictor off changes nothing
+    // Switching the predictor off is always a candidate: it changes nothing.
+    std::vector<PitchChoice> measured = {PitchChoice{}};
     for (const PitchEstimate& finalist : finalists) {
         if (finalist.code == PitchOffCode)
             continue;
@@ -117,14 +117,13 @@ PitchChoice searchPitch(const Synthesis& synthesis, int lagBase, const Signal& t
         synthesis.predictPitch(finalist.code, lagBase, prediction.data());
         Signal excitation{};
         std::copy(prediction.begin(), prediction.end(), excitation.begin());
-        const Signal contribution = convolve(excitation.data(), response);
-        const float error = dot(contribution, contribution) - 2 * dot(contribution, target);
-        if (error < bestError) {
-            bestError = error;
-            best = {finalist.code, contribution};
-        }
+        PitchChoice choice{finalist.code, convolve(excitation.data(), response), 0};
+        choice.error = dot(choice.contribution, choice.contribution) - 2 * dot(choice.contribution, target);
+        measured.push_back(choice);
     }
-    return best;
+    std::sort(measured.begin(), measured.end(), [](const auto& a, const auto& b) { return a.error < b.error; });
+    measured.resize(std::min(measured.size(), size_t(count)));
+    return measured;
 }
 
 namespace {
@@ -176,28 +175,36 @@ std::array<float, PulseCount> solve(std::array<std::array<float, PulseCount>, Pu
 
 }  // namespace
 
-PulseChoice searchPulses(const Signal& target, const Signal& response) {
-    // The target seen through the response: d[i] = sum_n target[n] h[n - i].
-    Signal d{};
-    for (int i = 0; i < N; ++i)
-        for (int n = i; n < N; ++n)
-            d[i] += target[n] * response[n - i];
-    static thread_local Matrix phi;
-    responseCorrelation(response, phi);
+namespace {
 
-    // Positions, one pulse at a time: each where it removes the most error
-    // from what the earlier ones left, within its half's share.
+}  // namespace
+
+// The pulse search's view of a subframe: the target seen through the
+// response, d[i] = sum_n target[n] h[n - i], and the response's correlations.
+struct PulseProblem {
+    Signal d{};
+    Matrix phi{};
+};
+
+namespace {
+
+using PulsePositions = std::array<int, PulseCount>;
+
+// Positions one pulse at a time, starting with `first`: each where it
+// removes the most error from what the earlier ones left, within its half's
+// share.
+PulsePositions placeGreedily(const PulseProblem& problem, int first) {
     std::array<int, 2> room = {PulsesInFirstHalf, PulsesInSecondHalf};
     std::array<bool, N> used{};
-    Signal left = d;
-    std::array<int, PulseCount> positions{};
+    Signal left = problem.d;
+    PulsePositions positions{};
     for (int k = 0; k < PulseCount; ++k) {
-        int best = -1;
+        int best = k == 0 ? first : -1;
         float bestGain = -1;
-        for (int n = 0; n < N; ++n) {
-            if (used[n] || room[n / PulseHalfLength] == 0 || phi[n][n] <= 0)
+        for (int n = 0; n < N && k > 0; ++n) {
+            if (used[n] || room[n / PulseHalfLength] == 0 || problem.phi[n][n] <= 0)
                 continue;
-            const float gain = left[n] * left[n] / phi[n][n];
+            const float gain = left[n] * left[n] / problem.phi[n][n];
             if (gain > bestGain) {
                 bestGain = gain;
                 best = n;
@@ -210,28 +217,35 @@ PulseChoice searchPulses(const Signal& target, const Signal& response) {
         used[best] = true;
         --room[best / PulseHalfLength];
         positions[k] = best;
-        if (phi[best][best] > 0) {
-            const float amplitude = left[best] / phi[best][best];
+        if (problem.phi[best][best] > 0) {
+            const float amplitude = left[best] / problem.phi[best][best];
             for (int n = 0; n < N; ++n)
-                left[n] -= amplitude * phi[n][best];
+                left[n] -= amplitude * problem.phi[n][best];
         }
     }
     std::sort(positions.begin(), positions.end());
+    return positions;
+}
 
-    // Best amplitudes for these positions together, then the scale and
-    // levels nearest to them in squared weighted error.
+struct QuantizedPulses {
+    int levels = 0;
+    int scale = 0;
+    float error = INFINITY;  // change of the squared weighted error
+};
+
+// The best amplitudes for these positions together, then the scale and
+// levels nearest to them in squared weighted error.
+QuantizedPulses quantizePulses(const PulseProblem& problem, const PulsePositions& positions) {
     std::array<std::array<float, PulseCount>, PulseCount> m{};
     std::array<float, PulseCount> rhs{};
     for (int i = 0; i < PulseCount; ++i) {
-        rhs[i] = d[positions[i]];
+        rhs[i] = problem.d[positions[i]];
         for (int j = 0; j < PulseCount; ++j)
-            m[i][j] = phi[positions[i]][positions[j]];
+            m[i][j] = problem.phi[positions[i]][positions[j]];
     }
     const std::array<float, PulseCount> ideal = solve(m, rhs);
 
-    PulseChoice choice;
-    choice.positions = encodePulsePositions(positions);
-    float bestError = INFINITY;
+    QuantizedPulses best;
     for (int scale = 0; scale < int(PulseScales.size()); ++scale) {
         const float unit = PulseScales[scale];
         std::array<int, PulseCount> level{};
@@ -278,12 +292,61 @@ PulseChoice searchPulses(const Signal& target, const Signal& response) {
                 error += bestChange;
             }
         }
-        if (error < bestError) {
-            bestError = error;
-            choice.scale = scale;
-            choice.levels = 0;
+        if (error < best.error) {
+            best.error = error;
+            best.scale = scale;
+            best.levels = 0;
             for (int k = 0; k < PulseCount; ++k)
-                choice.levels = choice.levels << 2 | level[k];
+                best.levels = best.levels << 2 | level[k];
+        }
+    }
+    return best;
+}
+
+// The greedy placement depends much on its first pulse: it starts from the
+// few most promising places of each half, and the best result counts.
+constexpr int FirstPulseTrials = 3;
+
+std::vector<int> firstPulseCandidates(const PulseProblem& problem) {
+    std::vector<int> candidates;
+    for (int half = 0; half < 2; ++half) {
+        std::array<int, PulseHalfLength> places{};
+        for (int i = 0; i < PulseHalfLength; ++i)
+            places[i] = half * PulseHalfLength + i;
+        const auto gain = [&](int n) {
+            return problem.phi[n][n] > 0 ? problem.d[n] * problem.d[n] / problem.phi[n][n] : 0.0f;
+        };
+        std::partial_sort(places.begin(), places.begin() + FirstPulseTrials, places.end(),
+                          [&](int a, int b) { return gain(a) > gain(b); });
+        candidates.insert(candidates.end(), places.begin(), places.begin() + FirstPulseTrials);
+    }
+    return candidates;
+}
+
+}  // namespace
+
+PulseSearch::PulseSearch(const Signal& response) : response_(response), problem_(std::make_unique<PulseProblem>()) {
+    responseCorrelation(response, problem_->phi);
+}
+
+PulseSearch::~PulseSearch() = default;
+
+PulseChoice PulseSearch::search(const Signal& target) const {
+    PulseProblem& problem = *problem_;
+    problem.d = {};
+    for (int i = 0; i < N; ++i)
+        for (int n = i; n < N; ++n)
+            problem.d[i] += target[n] * response_[n - i];
+
+    PulseChoice choice;
+    for (int first : firstPulseCandidates(problem)) {
+        const PulsePositions positions = placeGreedily(problem, first);
+        const QuantizedPulses quantized = quantizePulses(problem, positions);
+        if (quantized.error < choice.error) {
+            choice.positions = encodePulsePositions(positions);
+            choice.levels = quantized.levels;
+            choice.scale = quantized.scale;
+            choice.error = quantized.error;
         }
     }
     return choice;

@@ -9,7 +9,10 @@
 #include "core/convert/TrueSpeechSynthesis.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace TrueSpeech {
 
@@ -22,21 +25,36 @@ Signal weightedImpulseResponse(const Predictor& predictor, int tilt, WeightingFi
 struct PitchChoice {
     int code = PitchOffCode;
     Signal contribution{};  // the prediction through `response`
+    float error = 0;        // what it adds to the squared weighted error
 };
-// Chooses the lag step and gain pair (or none) for the next subframe of
-// `synthesis` within its half-frame's lag base: every allowed lag and gain
-// pair is ranked by a fast estimate, and the best few are measured exactly
-// as the decoder will predict them.
-PitchChoice searchPitch(const Synthesis& synthesis, int lagBase, const Signal& target,
-                        const Signal& response);
+// The `count` best lag steps and gain pairs (or none) for the next subframe
+// of `synthesis` within its half-frame's lag base, best first: every allowed
+// lag and gain pair is ranked by a fast estimate, and the best few are
+// measured exactly as the decoder will predict them.
+std::vector<PitchChoice> searchPitch(const Synthesis& synthesis, int lagBase, const Signal& target,
+                                     const Signal& response, int count);
 
 struct PulseChoice {
     uint32_t positions = 0;
     int levels = 0;
     int scale = 0;
+    float error = INFINITY;  // what it adds to the squared weighted error
 };
+
+struct PulseProblem;
+
 // Chooses the 7 pulses (3 in each subframe's first half, 4 in its second),
-// their shared scale and their levels.
-PulseChoice searchPulses(const Signal& target, const Signal& response);
+// their shared scale and their levels, for targets seen through one
+// response.
+class PulseSearch {
+public:
+    explicit PulseSearch(const Signal& response);
+    ~PulseSearch();
+    PulseChoice search(const Signal& target) const;
+
+private:
+    Signal response_;
+    std::unique_ptr<PulseProblem> problem_;
+};
 
 }  // namespace TrueSpeech
