@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace TrueSpeech {
@@ -41,7 +40,8 @@ struct PulseChoice {
     float error = INFINITY;  // what it adds to the squared weighted error
 };
 
-struct PulseProblem;
+// phi[i][j] = sum_n h[n - i] h[n - j] for a response h.
+using ResponseCorrelation = std::array<std::array<float, SubframeSamples>, SubframeSamples>;
 
 // Chooses the 7 pulses (3 in each subframe's first half, 4 in its second),
 // their shared scale and their levels, for targets seen through one
@@ -49,12 +49,11 @@ struct PulseProblem;
 class PulseSearch {
 public:
     explicit PulseSearch(const Signal& response);
-    ~PulseSearch();
     PulseChoice search(const Signal& target) const;
 
 private:
     Signal response_;
-    std::unique_ptr<PulseProblem> problem_;
+    ResponseCorrelation phi_{};
 };
 
 }  // namespace TrueSpeech
