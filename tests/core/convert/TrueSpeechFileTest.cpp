@@ -22,9 +22,9 @@ namespace {
 constexpr int Frame = TrueSpeechEncoder::FrameSamples;
 
 // What the decoded signal must reach to count as following the input:
-// measured on this encoder (speech: segmental SNR 10.8 dB, correlation 0.967;
-// tones 16-34 dB, 0.987-0.997) with a margin. Silence scores 0 dB and
-// correlation 0, noise of the same loudness about -3 dB and 0.
+// measured on this encoder (speech: segmental SNR 12.0 dB, correlation 0.971;
+// tones 18-34.5 dB, 0.990-0.998) with a margin. Silence in its place scores
+// 0 dB and correlation 0, noise of the same loudness -3 to -6 dB and 0.
 constexpr double SpeechMinSegmentalSnr = 7.0;
 constexpr double SpeechMinCorrelation = 0.93;
 constexpr double ToneMinSegmentalSnr = 12.0;
@@ -137,9 +137,13 @@ TEST(TrueSpeechFile, QualityCheckRejectsSilenceAndNoise) {
         SCOPED_TRACE(c.name);
         const Samples silence(c.input.size(), 0);
         const Samples noise = noiseLike(c.input, 7);
-        for (const Samples* stand_in : {&silence, &noise}) {
-            EXPECT_LT(segmentalSnr(c.input, *stand_in), c.minSegmentalSnr - 6);
-            EXPECT_LT(std::abs(correlation(c.input, *stand_in)), 0.1);
+        for (const Samples* standIn : {&silence, &noise}) {
+            const double snr = segmentalSnr(c.input, *standIn);
+            const double r = correlation(c.input, *standIn);
+            EXPECT_LT(snr, c.minSegmentalSnr - 6);
+            EXPECT_LT(std::abs(r), 0.1);
+            std::printf("[ measured ] %s, %s in its place: segmental SNR %.2f dB, correlation %.3f\n", c.name,
+                        standIn == &silence ? "silence" : "noise", snr, r);
         }
     }
 }
