@@ -6,6 +6,7 @@
 #include "core/convert/TrueSpeechSynthesis.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace TrueSpeech {
 namespace {
