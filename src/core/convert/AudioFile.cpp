@@ -344,7 +344,6 @@ void AudioFile::SetMuLaw(int code, int sampleRate, int channels) {
     }
     WriterFormat f = format_;
     f.codec = WriterCodec::MuLaw;
-    f.muLawCode = code;
     f.sampleRate = sampleRate;
     f.channels = channels;
     setFormat(f);

@@ -70,7 +70,6 @@ struct WriterFormat {
     int mp2Kbps = 192;
     int adpcmBits = 5;       // G.723 / G.726: bits a sample
     int wmaProfileNumber = WmaProfileCount;
-    int muLawCode = 3;
     VorbisSettings vorbis;
     AcmSampleFormat acm;
 

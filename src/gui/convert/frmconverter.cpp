@@ -135,7 +135,7 @@ frmconverter::frmconverter(MessageBoxes& messages, QWidget* mainWindow)
     UseSkinnableControls();
     connectHandlers();
     loadWindow();
-    setFixedSize(sizeHint().expandedTo(QSize(560, 480)));
+    setFixedSize(sizeHint().expandedTo(QSize(640, 480)));
 }
 
 frmconverter::~frmconverter() = default;
