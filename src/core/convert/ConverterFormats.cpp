@@ -149,8 +149,8 @@ RateListContent applyToWriter(AudioFile& writer, const OutputSettings& s) {
         return content;
     }
     case OutputFormat::Acm:
-        if (s.ACMFileName.isEmpty())
-            return {};
+        // Also without a sample: the writer then reports it when the output
+        // is created, instead of writing the format it had before.
         writer.UseAcmFormatOf(s.ACMFileName);
         return single();
     case OutputFormat::MsAdpcm:

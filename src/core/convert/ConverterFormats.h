@@ -99,8 +99,9 @@ struct RateListContent {
 
 // Tells the writer the chosen format (the call made when a format is chosen
 // or a panel setting changes) and returns what the rate list then shows.
-// ACM tells the writer the sample's format when one was chosen. WAVE calls
-// nothing and leaves the list untouched.
+// ACM tells the writer the sample's format (an unusable or missing sample is
+// reported when the output is created). WAVE calls nothing and leaves the
+// list untouched.
 RateListContent applyToWriter(AudioFile& writer, const OutputSettings& settings);
 
 }  // namespace ConverterPanel

@@ -65,7 +65,9 @@ std::optional<PendingFile> PendingFile::create(const QString& finalPath, AudioFi
         return std::nullopt;
     }
     const QFileInfo info(finalPath);
-    QByteArray pattern = QFile::encodeName(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+    // A short name of its own, so that an output name near the longest a
+    // file name may be still gets its temporary file.
+    QByteArray pattern = QFile::encodeName(info.dir().filePath(QStringLiteral(".sonvale-XXXXXX.part")));
     const int fd = ::mkstemps(pattern.data(), 5);
     if (fd < 0) {
         *failure = {TargetUnwritable, QStringLiteral("cannot create %1: %2").arg(finalPath, errnoText())};

@@ -4,6 +4,7 @@
 #include "ConvertTestFiles.h"
 #include "core/convert/ConversionJob.h"
 #include "support/QtPrinters.h"
+#include "support/ToolRun.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -209,5 +210,59 @@ TEST(WriterSettings, VorbisFormsAreDescribed) {
     writer.SetVorbis();
     EXPECT_EQ(writer.FormatText(), "Ogg Vorbis 44.100 kHz, Stereo, quality 3.50") << "without arguments: the last settings";
 }
+
+}  // namespace
+
+namespace {
+
+// What mediainfo reads from LAME's own tag and the frames.
+QString mediainfo(const QString& path) {
+    return TestSupport::runTool("mediainfo", {"--Inform=Audio;%BitRate_Mode% %BitRate% %Channel(s)% "
+                                              "%Encoded_Library_Settings%",
+                                              path})
+        .outText()
+        .trimmed();
+}
+
+struct Mp3SettingsCase {
+    const char* name;
+    std::function<void(Mp3Settings&)> change;
+    QStringList expected;  // parts of mediainfo's line
+};
+
+class Mp3SettingsReachLame : public ::testing::TestWithParam<Mp3SettingsCase> {};
+
+TEST_P(Mp3SettingsReachLame, TheFileShowsThem) {
+    QTemporaryDir out;
+    AudioFile reader, writer;
+    GetParam().change(writer.Mp3Settings());
+    OutputSettings settings;  // MP3
+    ConverterPanel::applyToWriter(writer, settings);
+    const ConversionResult result =
+        FileConversion(reader, writer).convertNext(settings, out.path() + "/", toneWav(), false, [](int) { return true; });
+    ASSERT_EQ(result.outcome, ConversionOutcome::Converted);
+    const QString line = mediainfo(result.target);
+    for (const QString& part : GetParam().expected)
+        EXPECT_TRUE((" " + line + " ").contains(" " + part + " ")) << part.toStdString() << " in " << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mp3SettingsReachLame,
+    ::testing::Values(
+        Mp3SettingsCase{"Defaults", [](Mp3Settings&) {}, {"CBR 128000 2", "-m j", "-q 3", "-b 128"}},
+        Mp3SettingsCase{"MonoCbr64", [](Mp3Settings& s) {
+                            s.ChannelCount = 1;
+                            s.CbrBitrate = 64;
+                            s.EncodeQuality = 7;
+                        },
+                        {"CBR 64000 1", "-m m", "-q 7", "-b 64"}},
+        Mp3SettingsCase{"VbrMtrhWithLowpass", [](Mp3Settings& s) {
+                            s.VbrMethod = 3;
+                            s.VbrQuality = 2;
+                            s.StereoMode = 1;
+                            s.LowpassFrequency = 12000;
+                        },
+                        {"VBR", "2 -m s", "-V 2", "-lowpass 12", "--vbr-new"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

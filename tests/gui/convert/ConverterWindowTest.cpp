@@ -5,6 +5,7 @@
 
 #include "app/Registry.h"
 #include "core/convert/AudioFile.h"
+#include "shell/FolderChooser.h"
 #include "support/DiscTestSupport.h"
 #include "support/ModalAnswer.h"
 #include "support/QtPrinters.h"
@@ -244,6 +245,19 @@ TEST_F(ConverterWindow, AcmSampleChoice) {
                                      "Output rate will be ADPCM Microsoft 22.050 kHz, 4 Bit, Mono"}));
 }
 
+TEST_F(ConverterWindow, AcmWithoutASampleIsReportedForEachFileAndWritesNothing) {
+    {
+        ModalAnswer cancel([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+        choose(OutputFormat::Acm);
+    }
+    addEntries({copyInto(toneWav(), sources.path(), "a.wav")});
+    setOutputFolder(out.path());
+    convert();
+    EXPECT_EQ(messages.shown, (QList<RecordingMessageBoxes::Message>{{Icon::Critical, "Sonvale", "Error FileWrite 13"},
+                                                                      {Icon::Information, "File Converter", "Done"}}));
+    EXPECT_TRUE(filesIn(out.path()).isEmpty());
+}
+
 TEST_F(ConverterWindow, SetOpensTheOptionsOfMp3AndOggVorbis) {
     QStringList opened;
     window->showMp3Options = [&](frmconverter&) { opened << "mp3"; };
@@ -265,6 +279,34 @@ TEST_F(ConverterWindow, OutputFolderComesFromAndGoesToTheSettings) {
     EXPECT_EQ(second.outputfile->text(), "/music/out/");
     second.outputfile->setText("/elsewhere/");
     EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save2"), "/elsewhere/");
+}
+
+TEST_F(ConverterWindow, SaveToTakesTheChosenFolderAndStoresItEvenOnCancel) {
+    const QString chosen = out.path() + "/chosen";
+    QDir().mkpath(chosen);
+    {
+        ModalAnswer answer([&](QWidget* dialog) {
+            auto* chooser = qobject_cast<FolderChooser*>(dialog);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->windowTitle(), "Select a folder to store your songs");
+            chooser->findChild<QLineEdit*>()->setText(chosen);
+            chooser->accept();
+        });
+        window->cmdsaveto->click();
+        EXPECT_TRUE(answer.seen());
+    }
+    EXPECT_EQ(window->outputfile->text(), chosen + "/");
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save2"), chosen + "/");
+
+    window->outputfile->setText(out.path() + "/not/yet");
+    {
+        ModalAnswer cancel([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
+        window->cmdsaveto2->click();
+        EXPECT_TRUE(cancel.seen());
+    }
+    EXPECT_EQ(window->outputfile->text(), out.path() + "/not/yet/");
+    EXPECT_TRUE(QDir(out.path() + "/not/yet").exists());
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save2"), out.path() + "/not/yet/");
 }
 
 TEST_F(ConverterWindow, AddPicksSeveralFilesAndKeepsEntriesUnique) {
