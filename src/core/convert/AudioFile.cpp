@@ -15,18 +15,6 @@ using namespace AudioFileCode;
 
 [[noreturn]] void refuse(const QString& text) { throw AudioFileFailure{SettingRefused, text}; }
 
-// A format the writer can be set to but cannot write is refused when the
-// output is created, before any file is made.
-void checkWritable(const WriterFormat& format) {
-    if (format.codec == WriterCodec::TrueSpeech)
-        throw AudioFileFailure{FormatNotWritable, QStringLiteral("DSP Group TrueSpeech cannot be written here")};
-    if (format.codec == WriterCodec::AcmSample && format.acm.codecId == 0)
-        throw AudioFileFailure{SampleUnusable, QStringLiteral("no usable sample file was chosen for the ACM output")};
-    if (format.codec == WriterCodec::AcmSample && !format.acm.encodable)
-        throw AudioFileFailure{FormatNotWritable,
-                               QStringLiteral("the sample's codec %1 cannot be written here").arg(format.acm.codecName)};
-}
-
 // The facts of a sample file's audio, and whether its codec can be written
 // into a WAVE file here.
 AcmSampleFormat readSampleFormat(const QString& path) {
@@ -114,7 +102,6 @@ int AudioFile::SourceDuration() const { return source_ ? int(std::ceil(source_->
 void AudioFile::CreateTarget(const QString& path) {
     dropTarget();
     try {
-        checkWritable(format_);
         AudioFileFailure failure;
         std::optional<PendingFile> pending = PendingFile::create(path, &failure);
         if (!pending)

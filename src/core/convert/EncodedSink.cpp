@@ -63,8 +63,6 @@ FfmpegOutput ffmpegOutputFor(const WriterFormat& f) {
     return out;
 }
 
-}  // namespace
-
 bool writtenByFfmpeg(WriterCodec codec) {
     switch (codec) {
     case WriterCodec::Mp3:
@@ -76,6 +74,8 @@ bool writtenByFfmpeg(WriterCodec codec) {
         return true;
     }
 }
+
+}  // namespace
 
 std::unique_ptr<EncodedSink> makeSink(const WriterFormat& format, const Mp3Settings& mp3, const QString& path) {
     switch (format.codec) {

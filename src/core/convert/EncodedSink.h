@@ -27,7 +27,6 @@ std::unique_ptr<EncodedSink> makeSink(const WriterFormat& format, const Mp3Setti
 // SettingRefused with its reason when it refuses the format. Other formats
 // pass.
 void checkEncoderAccepts(const WriterFormat& format);
-bool writtenByFfmpeg(WriterCodec codec);
 
 // The encoders behind makeSink.
 std::unique_ptr<EncodedSink> makeLameSink(const Mp3Settings& settings, int sampleRate, int channels,
