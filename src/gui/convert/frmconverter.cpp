@@ -86,8 +86,8 @@ QString errorText(const QString& prefix, int code) {
     return prefix + (code >= 0 ? QStringLiteral(" %1").arg(code) : QString::number(code));
 }
 
-// Selects an entry from code and runs the list's handler once, as a click
-// would.
+// Selects an entry from code without running the list's handler; the caller
+// then does what the handler does, once.
 void selectInCode(QComboBox* list, int index) {
     const QSignalBlocker quiet(list);
     list->setCurrentIndex(index);

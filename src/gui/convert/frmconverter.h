@@ -28,7 +28,8 @@ class frmconverter;
 
 // The main window's "File C&onverter" command: shows the converter (the one
 // already open, unchanged, when there is one), minimises the main window,
-// and shows the button set the "skin" setting asks for.
+// and shows the button set the "skin" setting asks for. `messages` must
+// outlive the window.
 frmconverter* openFileConverter(QWidget* mainWindow, MessageBoxes& messages);
 
 class frmconverter : public QMainWindow {
