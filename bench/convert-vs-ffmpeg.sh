@@ -65,7 +65,8 @@ run() {
   printf '%s\n' "${sources[@]}" |
     xargs -P "$cores" -I{} sh -c 'f="$1"; shift; n=$(basename "${f%.*}"); ffmpeg -v error -i "$f" "$@" "'"$ff"'/$n.'"$ext"'"' _ {} "$@"
   ff_time=$(echo "$(now) - $start" | bc -l)
-  check "$sv" "$ext" "$codec" && check "$ff" "$ext" "$codec"
+  check "$sv" "$ext" "$codec" || { echo "sonvale-cli's $name outputs are wrong" >&2; exit 1; }
+  check "$ff" "$ext" "$codec" || { echo "ffmpeg's $name outputs are wrong" >&2; exit 1; }
   printf '%-10s sonvale %6.2f s   ffmpeg %6.2f s   ratio %.2f\n' "$name" "$sv_time" "$ff_time" \
     "$(echo "$sv_time / $ff_time" | bc -l)"
 }
