@@ -548,6 +548,8 @@ void frmconverter::on_cmdConvert_click() {
     runActive = false;
     flgConvert = false;
     setConvertCaptions(kConvert);
+    if (deleteAfterRun)
+        deleteLater();
 }
 
 bool frmconverter::progressStep(int percent) {
@@ -603,6 +605,11 @@ void frmconverter::on_FileW_AudioFileError(int code) {
 
 void frmconverter::closeEvent(QCloseEvent* event) {
     flgConvert = false;  // a run going on stops after its current block
+    if (runActive && testAttribute(Qt::WA_DeleteOnClose)) {
+        // The run still uses the window: it goes when the run has unwound.
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteAfterRun = true;
+    }
     if (mainWindow)
         mainWindow->showNormal();
     QMainWindow::closeEvent(event);

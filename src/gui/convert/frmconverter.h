@@ -146,5 +146,6 @@ private:
     MessageBoxes& messages;
     QPointer<QWidget> mainWindow;
     bool runActive = false;  // a run is going on or still winding down after Cancel
+    bool deleteAfterRun = false;  // closed during a run that was to delete it
     int wmaProfile = ConverterPanel::DefaultWmaProfile;  // the profile last selected in the rate list
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -428,6 +429,24 @@ TEST_F(ConverterWindow, TrueSpeechIsReportedAndTheRunGoesOn) {
                                                                       {Icon::Critical, "Sonvale", "Error FileWrite 12"},
                                                                       {Icon::Information, "File Converter", "Done"}}));
     EXPECT_TRUE(filesIn(out.path()).isEmpty());
+}
+
+TEST_F(ConverterWindow, ClosingDuringARunStopsItAndLeavesNoPartialFile) {
+    auto* converter = new frmconverter(messages);
+    converter->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmconverter> alive(converter);
+    const QString source = copyInto(toneWav(), sources.path(), "song.wav");
+    converter->listbox->addItem(source);
+    converter->outputfile->setText(out.path() + "/");
+    QObject::connect(converter->ProgressConvert, &cpvProgressBar::Change, converter, [converter] {
+        if (converter->ProgressConvert->Value() > 10)
+            converter->close();
+    });
+    converter->cmdConvert->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000)) << "the window goes once the run has ended";
+    EXPECT_TRUE(filesIn(out.path()).isEmpty());
+    EXPECT_TRUE(QFile::exists(source));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(ConverterWindow, ButtonSetsFollowTheSkinSetting) {
