@@ -19,6 +19,10 @@ void CommandLine::addValueOption(const QString& name, const QString& valueName, 
     parser_.addOption(QCommandLineOption(name, description, valueName));
 }
 
+void CommandLine::addFlagOption(const QString& name, const QString& description) {
+    parser_.addOption(QCommandLineOption(name, description));
+}
+
 bool CommandLine::parse(const QStringList& args, int* exitCode) {
     if (!parser_.parse(QStringList{QStringLiteral("sonvale-cli"), command_} + args)) {
         *exitCode = failWith(UsageError, parser_.errorText());

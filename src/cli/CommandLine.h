@@ -20,6 +20,8 @@ public:
 
     // Adds an option that takes a value named valueName.
     void addValueOption(const QString& name, const QString& valueName, const QString& description);
+    // Adds an option that takes no value.
+    void addFlagOption(const QString& name, const QString& description);
 
     // Reads the arguments after the command name. False when the command is
     // to end at once: *exitCode is then UsageError (the parser's complaint
