@@ -3,6 +3,7 @@
 #include "tags/TagCli.h"
 #include "disc/DiscCli.h"
 #include "extract/RipCli.h"
+#include "cli/CddbCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,6 +28,7 @@ const std::map<QString, CommandEntry>& commands() {
         {"drives", {DiscCli::drives, "drives                      list the CD drives and disc images"}},
         {"rip", {RipCli::rip, "rip [--drive N | IMAGE] [--format mp3|wav|ogg|wma] [--bitrate K] "
                               "[--tracks LIST] [--jitter 0|1|2] --out DIR"}},
+        {"cddb", {runCddbCommand, "cddb lookup|genres|sites|submit ...  CDDB lookup, title import and submission"}},
         {"toc", {DiscCli::toc, "toc [--drive N | IMAGE]     the disc id and tracks of a drive or image"}},
     };
     return table;
