@@ -1,6 +1,6 @@
 #include "cli/CddbCommand.h"
 
-#include "core/cddb/CddbImport.h"
+#include "core/cddb/CddbTitleStore.h"
 #include "core/cddb/CddbTexts.h"
 #include "core/cddb/DezezEVE.h"
 #include "disc/CdioEngine.h"

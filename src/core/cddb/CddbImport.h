@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// Taking a CDDB record's titles into the track list, and keeping them with the
-// disc: the title cache (one title per row) and, beside it, the disc's album
-// data for the tags of extracted files.
+// Taking a CDDB record's titles into the track list, and the album data that
+// goes with them (kept beside the title cache by CddbTitleStore) for the
+// tags of extracted files.
 
 struct MatchImport {
     QString text;          // the disc block and the track lines, as the output box shows them
@@ -35,18 +35,3 @@ struct AlbumData {
 // The record's disc artist, disc title and year; its free-text genre, or
 // its CDDB category when it has none.
 AlbumData AlbumDataOf(const CddbDisc& disc);
-
-// "<title cache folder>/<discId>.album": UTF-8 lines "artist=", "title=",
-// "year=", "genre=".
-QString AlbumDataFile(const QString& discId);
-
-// Writes the album data of a disc, replacing the file atomically.
-bool WriteAlbumData(const QString& discId, const AlbumData& album, QString* error);
-
-// The album data kept for a disc; empty texts when there is none.
-AlbumData ReadAlbumData(const QString& discId);
-
-// Writes the disc's title cache (every row's title, in row order) and its
-// album data. `discId` is the CD engine's id of the disc; it names both files
-// in the title cache folder and is refused when it could name anything else.
-bool SaveImportedTitles(const QString& discId, const QStringList& titles, const AlbumData& album, QString* error);

@@ -1,7 +1,7 @@
 // The CDDB component with the real CD engine on disc images and the test
 // CDDB server on loopback.
 #include "CddbTestServer.h"
-#include "core/cddb/CddbImport.h"
+#include "core/cddb/CddbTitleStore.h"
 #include "core/cddb/CddbTexts.h"
 #include "core/cddb/DezezEVE.h"
 #include "disc/CdioEngine.h"
