@@ -6,7 +6,6 @@
 #include "disc/CdioEngine.h"
 #include "disc/DiscCli.h"
 #include "disc/TitleCache.h"
-#include "disc/TrackTitles.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -184,24 +183,25 @@ int submit(Session& session, const QCommandLineParser& parser) {
             return usage(QStringLiteral("bad --track \"%1\" (N=TITLE, N from 1 to %2)").arg(given).arg(titles.size()));
         titles[track - 1] = given.section(QLatin1Char('='), 1);
     }
-    for (int n = 1; n <= titles.size(); ++n) {
-        if (titles[n - 1] == DefaultTitle(n))
-            return DiscCli::failWith(1, CddbText::DefaultTitleError(n));
-    }
+    if (const int untitled = FirstUntitledRow(titles))
+        return DiscCli::failWith(1, CddbText::DefaultTitleError(untitled));
 
     DezezEVE& cddb = *session.cddb;
     if (!cddb.QueryLoadedDisc(2))
         return session.fail(cddb.ErrorDescription());
-    CddbDisc disc = cddb.DiscMatches().first();
-    for (int i = 0; i < disc.Tracks.size(); ++i)
-        disc.Tracks[i].Title = titles.value(i);
-    disc.DiscYear = parser.value(QStringLiteral("year"));
-    disc.ExtendedGenre = parser.value(QStringLiteral("extended-genre"));
-    disc.DiscTitle = parser.value(QStringLiteral("title"));
-    disc.DiscArtist = parser.value(QStringLiteral("artist"));
-    disc.SubmitOption = parser.isSet(QStringLiteral("test")) ? 0 : 1;
-    disc.ExtendedInfo = parser.value(QStringLiteral("extended-info"));
-    disc.Genre = parser.value(QStringLiteral("genre"));
+    const SubmissionFields fields{parser.value(QStringLiteral("artist")),
+                                  parser.value(QStringLiteral("title")),
+                                  parser.value(QStringLiteral("year")),
+                                  parser.value(QStringLiteral("genre")),
+                                  parser.value(QStringLiteral("extended-genre")),
+                                  parser.value(QStringLiteral("extended-info"))};
+    QString error;
+    auto record = SubmissionRecord(cddb.DiscMatches().first(), titles, fields, &error);
+    if (!record)
+        return DiscCli::failWith(1, error);
+    CddbDisc& disc = *record;
+    if (parser.isSet(QStringLiteral("test")))
+        disc.SubmitOption = 0;
     cddb.SetSubmitter(session.settings().email);
 
     // As in the window, the record just filled is shown and its titles are

@@ -28,7 +28,9 @@ QString secondsText(std::chrono::milliseconds timeout) {
 // A TCP connection with one deadline for everything done on it.
 class Link {
 public:
-    explicit Link(const CddbEndpoint& server) : server_(server), deadline_(server.timeout.count()) {}
+    explicit Link(const CddbEndpoint& server)
+        : server_(server),
+          deadline_(server.deadline.isForever() ? QDeadlineTimer(server.timeout.count()) : server.deadline) {}
     ~Link() {
         if (fd_ >= 0)
             ::close(fd_);

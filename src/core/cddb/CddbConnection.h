@@ -2,6 +2,7 @@
 #include "core/cddb/CddbReply.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -14,6 +15,9 @@ struct CddbEndpoint {
     int port = 80;
     bool cddbp = false;  // the line protocol (ports 8880 and 888) rather than HTTP
     std::chrono::milliseconds timeout{10000};
+    // When the whole operation must be done (several requests share it);
+    // without one, each request has the timeout to itself.
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
     QString user;      // the hello: the user's e-mail address, split at its last "@"
     QString userHost;
 };
@@ -26,10 +30,10 @@ inline const QString CddbClientName = QStringLiteral("Sonvale");
 inline const QString CddbClientVersion = QStringLiteral("3.5");
 
 // One conversation with a CDDB server, each call on a connection of its own
-// that ends with the call. Every call finishes within the endpoint's timeout
-// (name lookup aside) and reads at most kMaxCddbReplyBytes; a reply that is
-// cut short, is no CDDB answer or is too long is an error, with a
-// description naming the server.
+// that ends with the call. Every call ends by the endpoint's deadline (or
+// within its timeout), name lookup aside, and reads at most
+// kMaxCddbReplyBytes; a reply that is cut short, is no CDDB answer or is too
+// long is an error, with a description naming the server.
 namespace CddbConnection {
 
 inline constexpr qsizetype kMaxCddbReplyBytes = 1 << 20;

@@ -29,3 +29,32 @@ AlbumData AlbumDataOf(const CddbDisc& disc) {
     return AlbumData{disc.DiscArtist, disc.DiscTitle, disc.DiscYear,
                      disc.ExtendedGenre.isEmpty() ? disc.Genre : disc.ExtendedGenre};
 }
+
+int FirstUntitledRow(const QStringList& titles) {
+    for (int n = 1; n <= titles.size(); ++n) {
+        if (titles[n - 1] == DefaultTitle(n))
+            return n;
+    }
+    return 0;
+}
+
+std::optional<CddbDisc> SubmissionRecord(const CddbDisc& asRead, const QStringList& titles,
+                                         const SubmissionFields& fields, QString* error) {
+    if (asRead.Tracks.size() > titles.size()) {
+        *error = QStringLiteral("The disc has %1 tracks, more than the track list has rows (%2).")
+                     .arg(asRead.Tracks.size())
+                     .arg(titles.size());
+        return std::nullopt;
+    }
+    CddbDisc disc = asRead;
+    for (qsizetype i = 0; i < disc.Tracks.size(); ++i)
+        disc.Tracks[i].Title = titles[i];
+    disc.DiscYear = fields.year;
+    disc.ExtendedGenre = fields.extendedGenre;
+    disc.DiscTitle = fields.title;
+    disc.DiscArtist = fields.artist;
+    disc.SubmitOption = 1;
+    disc.ExtendedInfo = fields.extendedInfo;
+    disc.Genre = fields.genre;
+    return disc;
+}

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Taking a CDDB record's titles into the track list, and the album data that
 // goes with them (kept beside the title cache by CddbTitleStore) for the
@@ -35,3 +36,24 @@ struct AlbumData {
 // The record's disc artist, disc title and year; its free-text genre, or
 // its CDDB category when it has none.
 AlbumData AlbumDataOf(const CddbDisc& disc);
+
+// The first row (counted from 1) whose title is still its own default title,
+// compared exactly; 0 when every row is named. A submission must not carry
+// such a title.
+int FirstUntitledRow(const QStringList& titles);
+
+// What the user gives a submission beside the track titles.
+struct SubmissionFields {
+    QString artist;
+    QString title;
+    QString year;
+    QString genre;  // the CDDB category
+    QString extendedGenre;
+    QString extendedInfo;
+};
+
+// The record to submit: the disc as read (a mode 2 read), its tracks titled
+// by the rows, the fields as given, submitted for real. Nothing (with *error)
+// when the disc has more tracks than the list has rows.
+std::optional<CddbDisc> SubmissionRecord(const CddbDisc& asRead, const QStringList& titles,
+                                         const SubmissionFields& fields, QString* error);

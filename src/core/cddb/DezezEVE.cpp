@@ -116,6 +116,7 @@ std::optional<CddbEndpoint> DezezEVE::endpoint(const QString& email) {
     CddbEndpoint server;
     server.host = settings.server.trimmed();
     server.timeout = timeout_;
+    server.deadline = QDeadlineTimer(timeout_.count());
     QString error;
     const auto port = ParseCddbPort(settings.port, &error);
     if (!port) {

@@ -21,9 +21,10 @@ class ZARivizoX;
 // other port HTTP. The hello carries the user's own e-mail address; without
 // one nothing is sent and the call fails.
 //
-// Every call blocks until it is done; a server that does not answer makes a
-// request fail after the timeout. A failing call returns false (or nothing)
-// and leaves its description in ErrorDescription().
+// Every call blocks until it is done, and ends within the timeout (the host
+// name's lookup aside): a lookup's query and reads share it. A failing call
+// returns false (or nothing) and leaves its description in
+// ErrorDescription().
 class DezezEVE {
 public:
     using SettingsSource = std::function<CddbServerSettings()>;

@@ -262,18 +262,11 @@ TEST_F(CddbComponent, SitesOfTheServer) {
 // The record the window fills for a submission, from a mode 2 read.
 CddbDisc filledRecord(DezezEVE& cddb, const QString& genre) {
     EXPECT_TRUE(cddb.QueryLoadedDisc(2)) << cddb.ErrorDescription().toStdString();
-    CddbDisc disc = cddb.DiscMatches().value(0);
-    const QStringList titles = {"Sine A", "Sine C\u266f", "Line\nbreak"};
-    for (int i = 0; i < disc.Tracks.size(); ++i)
-        disc.Tracks[i].Title = titles.value(i);
-    disc.DiscYear = "2002";
-    disc.ExtendedGenre = "Test tones";
-    disc.DiscTitle = "Sines";
-    disc.DiscArtist = "Tone Makers";
-    disc.SubmitOption = 1;
-    disc.ExtendedInfo = "";
-    disc.Genre = genre;
-    return disc;
+    QString error;
+    const auto disc = SubmissionRecord(cddb.DiscMatches().value(0), {"Sine A", "Sine C\u266f", "Line\nbreak"},
+                                       {"Tone Makers", "Sines", "2002", genre, "Test tones", ""}, &error);
+    EXPECT_TRUE(disc) << error.toStdString();
+    return disc.value_or(CddbDisc{});
 }
 
 TEST_F(CddbComponent, SubmissionAsTheServerReceivedIt) {
@@ -403,6 +396,8 @@ TEST_F(CddbComponent, BadServersGiveClearErrorsWithinTheTimeout) {
     } cases[] = {
         {{"--fault", "slow", "--delay", "4"}, "did not answer within 1 second."},
         {{"--fault", "slow", "--delay", "4", "--fault-on", "read"}, "did not answer within 1 second."},
+        // The query and the read share the timeout.
+        {{"--fault", "slow", "--delay", "0.6"}, "did not answer within 1 second."},
         {{"--fault", "truncated"}, "closed the connection before its answer was complete."},
         {{"--fault", "truncated", "--fault-on", "read"}, "closed the connection before its answer was complete."},
         {{"--fault", "close", "--fault-on", "read"}, "closed the connection before its answer was complete."},
