@@ -165,7 +165,7 @@ class Cddb:
         try:
             count = int(args[1])
             offsets = [int(a) for a in args[2:2 + count]]
-            seconds = int(args[2 + count])
+            int(args[2 + count])  # the disc's length in seconds
         except (ValueError, IndexError):
             return lines([b"500 Command syntax error."])
         if len(offsets) != count:
@@ -183,7 +183,6 @@ class Cddb:
         close = [(c, d, r) for c, d, r in self.records.all()
                  if len(frame_offsets(r)) == count and
                  all(abs(a - b) <= 150 for a, b in zip(frame_offsets(r), offsets))]
-        del seconds
         if close:
             return lines([b"211 Found inexact matches, list follows (until terminating `.')"] +
                          [c.encode() + b" " + d.encode() + b" " + dtitle(r) for c, d, r in close],

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>

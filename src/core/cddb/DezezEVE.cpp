@@ -5,6 +5,7 @@
 #include "disc/ZARivizoX.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cddb/cddb.h>
 #include <memory>
 
