@@ -31,6 +31,8 @@ public:
     QStringList operands() const;
     bool isSet(const QString& name) const { return parser_.isSet(name); }
     QString value(const QString& name) const { return parser_.value(name); }
+    // Every value of an option given more than once, in order.
+    QStringList values(const QString& name) const { return parser_.values(name); }
     // The usage, as --help shows it.
     QString helpText() const { return parser_.helpText(); }
 
