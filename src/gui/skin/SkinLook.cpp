@@ -118,9 +118,18 @@ namespace SkinLook {
 
 QColor ColorOf(SkinColor color) { return QColor(color.red, color.green, color.blue); }
 
+// Tooltips draw with a palette of their own; the skin's tooltip colours reach
+// them through a rule.
 QString StyleSheet(const SkinData& skin) {
+    Declarations toolTip;
+    toolTip.add("background-color", paletteColor(skin, SkinPaletteRole::ToolTipBase));
+    const std::optional<SkinColor> toolTipText = paletteColor(skin, SkinPaletteRole::ToolTipText);
+    toolTip.add("color", toolTipText);
+    if (toolTipText)
+        toolTip.add("border", QStringLiteral("1px solid ") + SkinColorName(*toolTipText));
+    QString sheet = toolTip.rule(QStringLiteral("QToolTip"));
+
     const std::optional<SkinColor> disabledText = paletteColor(skin, SkinPaletteRole::DisabledText);
-    QString sheet;
     for (const ControlLook& look : skin.controls)
         sheet += rulesOf(look, disabledText);
     return sheet;

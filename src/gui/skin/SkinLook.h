@@ -13,8 +13,9 @@ namespace SkinLook {
 
 QColor ColorOf(SkinColor color);
 
-// One rule per [Control] section, with its :hover, :pressed and :disabled
-// rules, in the file's order.
+// A rule for tooltips in the palette's tooltip colours, then one rule per
+// [Control] section with its :hover, :pressed and :disabled rules, in the
+// file's order.
 QString StyleSheet(const SkinData& skin);
 
 // The window's palette: the skin's [Palette] over the window's own palette,

@@ -403,6 +403,22 @@ TEST_F(ButtonExTest, MovingWithTheLeftButtonHeldShowsPressedAndWithoutItHot) {
     EXPECT_EQ(button->DrawState(), ButtonEx::Hot);
 }
 
+TEST_F(ButtonExTest, TheAccessKeyIsUnderlinedAndDoubledAmpersandsShowOne) {
+    const QRect plain = BoxOf(Shot(), kFore);
+    button->setCaption("&HH");
+    const QImage marked = Shot();
+    const QRect underlined = BoxOf(marked, kFore);
+    EXPECT_NEAR(underlined.left(), plain.left(), 1) << "the caption stays in place";
+    EXPECT_EQ(underlined.top(), plain.top());
+    ASSERT_GT(underlined.bottom(), plain.bottom()) << "a line under the caption";
+    const QRect line = BoxOf(marked.copy(0, plain.bottom() + 1, w, h - plain.bottom() - 1), kFore);
+    EXPECT_LE(line.right(), plain.center().x()) << "under the first letter only";
+
+    button->setCaption("&&HH");
+    EXPECT_GT(BoxOf(Shot(), kFore).width(), plain.width()) << "an & before the letters";
+    EXPECT_TRUE(button->AccessKey().isNull());
+}
+
 TEST_F(ButtonExTest, CaptionIsCentredRightOfThePicture) {
     const QRect alone = BoxOf(Shot(), kFore);
     button->setPicture(FramedSquare(20, Qt::blue, Qt::red));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -72,6 +73,8 @@ const char* kTestSkin =
     "[Palette]\n"
     "highlight = #c03020\n"
     "button = #4060a0\n"
+    "tooltip-base = #fff0c0\n"
+    "tooltip-text = #402000\n"
     "[Window]\n"
     "background = #336699\n"
     "text = #f0e0d0\n"
@@ -177,6 +180,23 @@ TEST_F(SkinTest, AppliedSkinDressesTheWindowAndEveryControl) {
     // The controls' rules: a flat orange button.
     EXPECT_EQ(CentreOf(window.button), Colour("#aa5500"));
     EXPECT_TRUE(window.ownSheet->styleSheet().endsWith("QLineEdit { border: 2px solid #00ff00; }"));
+}
+
+TEST_F(SkinTest, TooltipsWearTheSkinsTooltipColours) {
+    skin.LoadSkin(testSkin);
+    skin.ApplySkin(&window);
+    QToolTip::showText(window.plain->mapToGlobal(QPoint(5, 5)), "A tip with some words", window.plain);
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = w;
+        return tip != nullptr;
+    }, 2000));
+    const QImage shot = Shot(tip);
+    EXPECT_EQ(shot.pixelColor(0, 0), Colour("#402000")) << "the border";
+    EXPECT_EQ(shot.pixelColor(2, 2), Colour("#fff0c0")) << "the background";
+    QToolTip::hideText();
 }
 
 TEST_F(SkinTest, RemovingTheSkinRestoresTheWindowExactly) {
