@@ -190,19 +190,21 @@ void ButtonEx::DrawButton(int state) {
     update();
 }
 
+void ButtonEx::drawUnlessShown(int state) {
+    if (m_drawState != state)
+        DrawButton(state);
+}
+
 // The first move over the button only starts the watch; later moves show the
 // button hot, or pressed while the left button is held.
 void ButtonEx::mouseMoveEvent(QMouseEvent* event) {
-    const bool over = rect().contains(event->position().toPoint());
-    if (over && !Timer1->isActive()) {
-        Timer1->start();
-    } else if (over) {
-        if (event->buttons() & Qt::LeftButton) {
-            if (m_drawState != Pressed)
-                DrawButton(Pressed);
-        } else if (event->buttons() == Qt::NoButton && m_drawState != Hot) {
-            DrawButton(Hot);
-        }
+    if (rect().contains(event->position().toPoint())) {
+        if (!Timer1->isActive())
+            Timer1->start();
+        else if (event->buttons() & Qt::LeftButton)
+            drawUnlessShown(Pressed);
+        else if (event->buttons() == Qt::NoButton)
+            drawUnlessShown(Hot);
     }
     emitMouse(&ButtonEx::MouseMove, buttonNumber(event->buttons()), *event);
 }
@@ -211,8 +213,7 @@ void ButtonEx::on_Timer1_timeout() {
     if (rect().contains(mapFromGlobal(QCursor::pos())))
         return;
     Timer1->stop();
-    if (m_drawState != Normal)
-        DrawButton(Normal);
+    drawUnlessShown(Normal);
 }
 
 void ButtonEx::mousePressEvent(QMouseEvent* event) {

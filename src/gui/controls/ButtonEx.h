@@ -143,6 +143,7 @@ protected:
 
 private:
     void on_Timer1_timeout();
+    void drawUnlessShown(int state);
     void changed(const char* property, bool redraw);
     void grabAccessKey();
     void applyMousePointer();

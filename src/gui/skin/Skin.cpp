@@ -47,8 +47,6 @@ int Skin::Hue::GetHue() const { return m_skin.m_hue; }
 
 Skin::Skin(QWidget* hostWindow) : QObject(hostWindow), m_host(hostWindow) {}
 
-Skin::~Skin() { qApp->removeEventFilter(this); }
-
 void Skin::LoadSkin(const QString& path) {
     const SkinReadResult read = SkinFile::Read(path);
     if (!read.skin)

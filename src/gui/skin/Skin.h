@@ -55,7 +55,6 @@ public:
 
     // `hostWindow` is the window that hosts the component (the main window).
     explicit Skin(QWidget* hostWindow = nullptr);
-    ~Skin() override;
 
     // The file becomes the loaded skin, replacing the one loaded before.
     // Throws SkinLoadError when it cannot be loaded; the loaded skin then
