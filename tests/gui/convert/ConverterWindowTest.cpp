@@ -8,11 +8,11 @@
 #include "gui/controls/cpvProgressBar.h"
 #include "gui/files/FolderChooser.h"
 #include "support/DiscTestSupport.h"
+#include "support/ModalAnswer.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -33,25 +33,6 @@ using namespace ConvertTest;
 using Icon = RecordingMessageBoxes::Icon;
 
 namespace {
-
-// Runs `step` once on the modal dialog the code under test opens next, from
-// inside that dialog's own event loop; nothing runs once this has gone.
-class ModalAnswer {
-public:
-    explicit ModalAnswer(std::function<void(QWidget*)> step) {
-        QTimer::singleShot(0, &pending_, [this, step = std::move(step)] {
-            QWidget* modal = QApplication::activeModalWidget();
-            ASSERT_NE(modal, nullptr) << "no modal dialog was open";
-            seen_ = true;
-            step(modal);
-        });
-    }
-    bool seen() const { return seen_; }
-
-private:
-    QObject pending_;
-    bool seen_ = false;
-};
 
 QStringList entries(const QComboBox* list) {
     QStringList texts;
