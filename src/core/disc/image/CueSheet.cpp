@@ -103,6 +103,8 @@ public:
     Layout build(const std::vector<CueTrack>& tracks, TrackText discText);
 
 private:
+    void enterTrack(const std::vector<CueTrack>& tracks, std::size_t i);
+    void leaveTrack(const CueTrack& t);
     void beginTrack(const CueTrack& t);
     int open(int sheetFile);
     void startRun(int file);
@@ -125,36 +127,46 @@ private:
 Layout CueLayout::build(const std::vector<CueTrack>& tracks, TrackText discText) {
     m_builder.setDiscText(std::move(discText));
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        const CueTrack& t = tracks[i];
-        const int file = open(t.lines.file);
-        const bool gapInFileBefore = t.index00 >= 0 && open(t.lines.gapFile) != file;
-        if (gapInFileBefore && (i == 0 || open(t.lines.gapFile) != m_file))
-            fail(t, QStringLiteral("INDEX 00 lies in a file of its own"));
-        if (gapInFileBefore) {
-            emitTo(t.index00, tracks[i - 1]);
-            emitGap(tracks[i - 1].postgap, tracks[i - 1]);
-            beginTrack(t);
-            emitRest(t);
-            startRun(file);
-        } else if (file != m_file) {
-            if (i > 0) {
-                emitRest(tracks[i - 1]);
-                emitGap(tracks[i - 1].postgap, tracks[i - 1]);
-            }
-            beginTrack(t);
-            startRun(file);
-        } else {
-            emitTo(t.index00 >= 0 ? t.index00 : t.index01, tracks[i - 1]);
-            emitGap(tracks[i - 1].postgap, tracks[i - 1]);
-            beginTrack(t);
-        }
-        emitTo(t.index01, t);
-        emitGap(t.lines.pregap, t);
+        enterTrack(tracks, i);
+        emitTo(tracks[i].index01, tracks[i]);
+        emitGap(tracks[i].lines.pregap, tracks[i]);
         m_builder.markTrackStart();
     }
-    emitRest(tracks.back());
-    emitGap(tracks.back().postgap, tracks.back());
+    leaveTrack(tracks.back());
     return m_builder.finish();
+}
+
+// Ends the track before track i and begins track i's area: at its INDEX 00
+// (in its own file or at the end of the file before), or where its file
+// begins, or at its INDEX 01.
+void CueLayout::enterTrack(const std::vector<CueTrack>& tracks, std::size_t i) {
+    const CueTrack& t = tracks[i];
+    const int file = open(t.lines.file);
+    const int gapFile = t.index00 >= 0 ? open(t.lines.gapFile) : file;
+    if (gapFile != file && (i == 0 || gapFile != m_file))
+        fail(t, QStringLiteral("INDEX 00 lies in a file of its own"));
+    if (gapFile != file) {
+        emitTo(t.index00, tracks[i - 1]);
+        emitGap(tracks[i - 1].postgap, tracks[i - 1]);
+        beginTrack(t);
+        emitRest(t);
+        startRun(file);
+    } else if (file != m_file) {
+        if (i > 0)
+            leaveTrack(tracks[i - 1]);
+        beginTrack(t);
+        startRun(file);
+    } else {
+        emitTo(t.index00 >= 0 ? t.index00 : t.index01, tracks[i - 1]);
+        emitGap(tracks[i - 1].postgap, tracks[i - 1]);
+        beginTrack(t);
+    }
+}
+
+// The rest of the track's file and its POSTGAP.
+void CueLayout::leaveTrack(const CueTrack& t) {
+    emitRest(t);
+    emitGap(t.postgap, t);
 }
 
 void CueLayout::beginTrack(const CueTrack& t) {
@@ -226,7 +238,9 @@ void CueLayout::emitRest(const CueTrack& owner) {
     const qint64 left = f.size - m_byte;
     if (left % owner.lines.sectorBytes() != 0)
         refuse(QStringLiteral("\"%1\" does not end on a whole sector").arg(f.name));
-    emitTo(m_position + static_cast<long>(std::min<qint64>(left / owner.lines.sectorBytes(), kMaxDiscSectors)), owner);
+    if (left / owner.lines.sectorBytes() > kMaxDiscSectors)
+        refuse(QStringLiteral("\"%1\" holds more than a disc can").arg(f.name));
+    emitTo(m_position + static_cast<long>(left / owner.lines.sectorBytes()), owner);
 }
 
 void CueLayout::emitGap(long sectors, const CueTrack& owner) {

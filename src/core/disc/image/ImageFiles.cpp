@@ -64,8 +64,8 @@ ImageFolder::ImageFolder(const QString& imagePath)
     : m_folder(QFileInfo(QFileInfo(imagePath).absolutePath()).canonicalFilePath()) {}
 
 OpenedFile ImageFolder::open(const QString& name) const {
-    if (name.isEmpty())
-        refuse(QStringLiteral("the image names a file without a name"));
+    if (name.isEmpty() || name.contains(QChar(0)))
+        refuse(QStringLiteral("the image names a file without a usable name"));
     if (m_folder.isEmpty())
         refuse(QStringLiteral("the image's folder cannot be found"));
     const QString full = QDir::isAbsolutePath(name) ? name : m_folder + QLatin1Char('/') + name;

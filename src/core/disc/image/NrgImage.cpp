@@ -138,7 +138,8 @@ CueTable readCueTable(const Chunk& cue) {
         refuse(QStringLiteral("the cue chunk is not made of 8-byte entries"));
     CueTable table;
     std::optional<long> leadOut;
-    std::optional<long> pendingIndex00;
+    bool index00Seen = false;  // for the track being read
+    long index00 = 0;
     for (qsizetype at = 0; at < chunk.size(); at += 8) {
         const char* e = chunk.constData() + at;
         const quint8 track = quint8(e[1]);
@@ -156,12 +157,13 @@ CueTable readCueTable(const Chunk& cue) {
             continue;  // the lead-in
         const int expected = table.tracks.empty() ? number : table.firstTrack + static_cast<int>(table.tracks.size());
         if (index == 0 && number == expected) {
-            pendingIndex00 = lsn;
+            index00Seen = true;
+            index00 = lsn;
         } else if (index == 1 && number == expected) {
             if (table.tracks.empty())
                 table.firstTrack = number;
-            table.tracks.push_back({pendingIndex00.value_or(lsn), lsn, (quint8(e[0]) & 0x40) != 0});
-            pendingIndex00.reset();
+            table.tracks.push_back({index00Seen ? index00 : lsn, lsn, (quint8(e[0]) & 0x40) != 0});
+            index00Seen = false;
         } else if (index < 2 || number != expected - 1 || lsn < table.tracks.back().index01) {
             refuse(QStringLiteral("the cue chunk's entries are out of order"));
         }
