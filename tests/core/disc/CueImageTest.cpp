@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QThread>
 #include <future>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ImageTest;
 
@@ -219,6 +221,33 @@ TEST(CueImage, CdTextBecomesTitles) {
     EXPECT_EQ(disc.tracks()[1].performer, "");
 }
 
+TEST(CueImage, LibcueStaysSilentOnAcceptedSheets) {
+    // libcue prints its complaints to stderr, where they would mix with the
+    // command line's output; a sheet that passes the line check gives none.
+    Scratch dir;
+    dir.write("a.bin", QByteArray(300 * kSectorBytes, '\0'));
+    dir.write("b.bin", QByteArray(100 * kSectorBytes, '\0'));
+    const QString err = dir.path("stderr.txt");
+    const int saved = ::dup(2);
+    const int file = ::open(err.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    const Opened opened = open(dir.write(
+        "rich.cue", "REM DATE 1999\nREM COMMENT \"UPDATE\"\nCATALOG 0123456789012\nPERFORMER Someone\n"
+                    "TITLE \"A Title\"\nFILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP PRE\n    ISRC ABCDE1234567\n"
+                    "    TITLE 'Single quoted'\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:02:00\n"
+                    "FILE \"b.bin\" BINARY\n    INDEX 01 00:00:00\n    POSTGAP 00:00:10\n"));
+    ::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    ASSERT_TRUE(opened.disc) << opened.reason.toStdString();
+    EXPECT_EQ(opened.disc->tracks()[0].title, "Single quoted");
+    QFile written(err);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray());
+}
+
 TEST(CueImage, AudioThatIsNotCdAudioIsRefused) {
     Scratch dir;
     const Pcm pcm = noise(44100, 10);
@@ -330,6 +359,7 @@ TEST(CueImage, MalformedSheetsAreRefusedWithTheirLine) {
         {head + "TRACK 01 AUDIO\nINDEX 01 00:02:00\nTRACK 02 AUDIO\nINDEX 01 00:01:00\n", "before the end"},
         {head + "TITLE Two Words\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 2: TITLE takes 1 value(s)"},
         {head + "TITLE \"open\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "quote is not closed"},
+        {head + "TITLE \"C:\\\"\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 2: text in quotes ends with a backslash"},
         {head + "TITLE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 2"},
         {"FILE \"" + QByteArray(600, 'x') + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", "longer than"},
         {head + "TRACK 01 AUDIO\nINDEX 01 00:05:00\n", "shorter than the sheet says"},
@@ -337,6 +367,8 @@ TEST(CueImage, MalformedSheetsAreRefusedWithTheirLine) {
         {head + QByteArray("TRACK 01 AUDIO\nINDEX 01 00:00:00\0TRACK 02", 40), "control character"},
         {"FILE \"a.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 00 00:00:00\nFILE \"cut.bin\" BINARY\nINDEX 01 00:00:00\n",
          "file of its own"},
+        {head + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 2: FILE follows a FILE that no TRACK uses"},
+        {"ISRC ABCDE1234567\n" + head + "TRACK 01 AUDIO\nINDEX 01 00:00:00\n", "line 1: ISRC comes before any TRACK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sheet.left(120).toStdString());

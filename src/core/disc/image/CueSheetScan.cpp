@@ -19,7 +19,7 @@ const QList<QByteArray> kFlags = {"DCP", "4CH", "PRE", "SCMS"};
 // Commands that take one word or quoted text, anywhere in the sheet.
 const QList<QByteArray> kTextCommands = {"TITLE",   "PERFORMER", "SONGWRITER", "COMPOSER",  "ARRANGER",
                                          "MESSAGE", "DISC_ID",   "GENRE",      "TOC_INFO1", "TOC_INFO2",
-                                         "UPC_EAN", "SIZE_INFO", "ISRC"};
+                                         "UPC_EAN", "SIZE_INFO"};
 // Commands of the sheet's head, before the first TRACK.
 const QList<QByteArray> kHeadCommands = {"CATALOG", "CDTEXTFILE"};
 
@@ -52,6 +52,7 @@ private:
 
     CueSheetScan m_scan;
     int m_file = -1;       // the FILE in effect
+    bool m_fileUnused = false;  // no TRACK has come since that FILE (after an INDEX 01)
     int m_lastIndex = -1;  // the last INDEX number of the current track
     long m_lastPosition = 0;
     bool m_postgapSeen = false;
@@ -91,6 +92,10 @@ Line Scanner::split(const QByteArray& text, int number) const {
             if (close < 0)
                 fail(number, QStringLiteral("a quote is not closed"));
             line.words << text.mid(i + 1, close - i - 1);
+            // libcue takes a backslash before a quote for an escaped quote
+            // and reads on past the line.
+            if (line.words.last().endsWith('\\'))
+                fail(number, QStringLiteral("text in quotes ends with a backslash"));
             i = close + 1;
             if (i < text.size() && !isBlank(text[i]))
                 fail(number, QStringLiteral("text follows a closing quote"));
@@ -121,6 +126,10 @@ void Scanner::command(const Line& line) {
         return postgap(line);
     if (name == "FLAGS")
         return flags(line);
+    if (name == "ISRC") {
+        currentTrack(line);
+        return requireWords(line, 2);
+    }
     if (kHeadCommands.contains(name) && !m_scan.tracks.empty())
         fail(line, QStringLiteral("%1 belongs before the first TRACK").arg(QLatin1String(name)));
     if (kTextCommands.contains(name) || kHeadCommands.contains(name))
@@ -132,6 +141,12 @@ void Scanner::file(const Line& line) {
     requireWords(line, 3);
     if (!kFileTypes.contains(line.words[2]))
         fail(line, QStringLiteral("unknown file type \"%1\"").arg(QString::fromLatin1(line.words[2].left(32))));
+    // libcue takes a FILE for the next track when it comes before any track
+    // or after the current one's INDEX 01; a second such FILE it cannot use.
+    const bool forNextTrack = m_scan.tracks.empty() || m_scan.tracks.back().index01 >= 0;
+    if (forNextTrack && m_fileUnused)
+        fail(line, QStringLiteral("FILE follows a FILE that no TRACK uses"));
+    m_fileUnused = forNextTrack;
     if (m_scan.files.size() >= 2 * static_cast<std::size_t>(kMaxTracks))
         fail(line, QStringLiteral("the sheet names more than %1 files").arg(2 * kMaxTracks));
     m_scan.files.push_back({decodeText(line.words[1]), line.words[2]});
@@ -156,6 +171,7 @@ void Scanner::track(const Line& line) {
     m_scan.tracks.push_back(t);
     m_lastIndex = -1;
     m_postgapSeen = false;
+    m_fileUnused = false;
 }
 
 void Scanner::index(const Line& line) {
