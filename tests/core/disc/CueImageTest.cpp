@@ -8,6 +8,7 @@
 #include <QThread>
 #include <future>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,31 +222,46 @@ TEST(CueImage, CdTextBecomesTitles) {
     EXPECT_EQ(disc.tracks()[1].performer, "");
 }
 
-TEST(CueImage, LibcueStaysSilentOnAcceptedSheets) {
-    // libcue prints its complaints to stderr, where they would mix with the
-    // command line's output; a sheet that passes the line check gives none.
-    Scratch dir;
-    dir.write("a.bin", QByteArray(300 * kSectorBytes, '\0'));
-    dir.write("b.bin", QByteArray(100 * kSectorBytes, '\0'));
-    const QString err = dir.path("stderr.txt");
+// Runs `open` with stderr sent to a file; what was written there.
+QByteArray stderrOf(const Scratch& dir, const std::function<void()>& open) {
+    const QString path = dir.path("stderr.txt");
     const int saved = ::dup(2);
-    const int file = ::open(err.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(file, 0);
+    const int file = ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(file, 2);
-    const Opened opened = open(dir.write(
-        "rich.cue", "REM DATE 1999\nREM COMMENT \"UPDATE\"\nCATALOG 0123456789012\nPERFORMER Someone\n"
-                    "TITLE \"A Title\"\nFILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP PRE\n    ISRC ABCDE1234567\n"
-                    "    TITLE 'Single quoted'\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:02:00\n"
-                    "FILE \"b.bin\" BINARY\n    INDEX 01 00:00:00\n    POSTGAP 00:00:10\n"));
+    open();
     ::fflush(stderr);
     ::dup2(saved, 2);
     ::close(saved);
     ::close(file);
-    ASSERT_TRUE(opened.disc) << opened.reason.toStdString();
-    EXPECT_EQ(opened.disc->tracks()[0].title, "Single quoted");
-    QFile written(err);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray());
+    QFile written(path);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray("cannot read stderr");
+}
+
+TEST(CueImage, OpeningPrintsNothing) {
+    // libcue prints its complaints to stderr, and so does libsndfile's MPEG
+    // decoder when it is handed bytes that are no audio; there they would mix
+    // with the command line's output.
+    Scratch dir;
+    dir.write("a.bin", QByteArray(300 * kSectorBytes, '\0'));
+    dir.write("b.bin", QByteArray(100 * kSectorBytes, '\0'));
+    dir.write("junk.wav", QByteArray(20000, '\0') + QByteArray(20000, '\xff'));
+    QString error;
+    ASSERT_TRUE(writeWithSox(noise(44100, 1), dir.path("song.mp3"), {}, &error)) << error.toStdString();
+    Opened rich, junk, mp3;
+    const QByteArray printed = stderrOf(dir, [&] {
+        rich = open(dir.write(
+            "rich.cue", "REM DATE 1999\nREM COMMENT \"UPDATE\"\nCATALOG 0123456789012\nPERFORMER Someone\n"
+                        "TITLE \"A Title\"\nFILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    FLAGS DCP PRE\n"
+                        "    ISRC ABCDE1234567\n    TITLE 'Single quoted'\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+                        "    INDEX 00 00:02:00\nFILE \"b.bin\" BINARY\n    INDEX 01 00:00:00\n    POSTGAP 00:00:10\n"));
+        junk = open(dir.write("junk.cue", "FILE \"junk.wav\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+        mp3 = open(dir.write("mp3.cue", "FILE \"song.mp3\" MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"));
+    });
+    EXPECT_EQ(printed, QByteArray());
+    ASSERT_TRUE(rich.disc) << rich.reason.toStdString();
+    EXPECT_EQ(rich.disc->tracks()[0].title, "Single quoted");
+    EXPECT_TRUE(junk.reason.contains("not a WAVE, AIFF or FLAC file")) << junk.reason.toStdString();
+    EXPECT_TRUE(mp3.reason.contains("not a WAVE, AIFF or FLAC file")) << mp3.reason.toStdString();
 }
 
 TEST(CueImage, AudioThatIsNotCdAudioIsRefused) {

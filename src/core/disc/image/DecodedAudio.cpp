@@ -2,6 +2,7 @@
 
 #include "core/disc/image/ImageLayout.h"
 
+#include <QList>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -43,6 +44,18 @@ sf_count_t sourceRead(void* out, sf_count_t count, void* user) {
 sf_count_t sourceWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t sourceTell(void* user) { return sourceOf(user).position; }
 
+// Whether the file begins like a container that holds PCM (WAVE, AIFF,
+// FLAC, Wave64, CAF, AU). Other files are not handed to libsndfile: its MPEG
+// decoder, trying any unknown bytes, prints its complaints to stderr.
+bool looksLikePcmContainer(const OpenedFile& file) {
+    char magic[4] = {};
+    if (file.size < 12 || !readAt(file.fd(), magic, 4, 0))
+        return false;
+    const QByteArray head(magic, 4);
+    return QList<QByteArray>{"RIFF", "RIFX", "RF64", "BW64", "FORM", "fLaC", "riff", "caff", ".snd", "dns."}.contains(
+        head);
+}
+
 // What keeps the file from being CD audio ("" when nothing does).
 QString unfitness(const SF_INFO& info) {
     QStringList problems;
@@ -58,6 +71,8 @@ QString unfitness(const SF_INFO& info) {
 }  // namespace
 
 DecodedAudio::DecodedAudio(const OpenedFile& file) : m_source(new DecodedSource{file.fd(), file.size, 0}) {
+    if (!looksLikePcmContainer(file))
+        refuse(QStringLiteral("\"%1\" is no audio file that can be read: not a WAVE, AIFF or FLAC file").arg(file.name));
     SF_VIRTUAL_IO io{sourceLength, sourceSeek, sourceRead, sourceWrite, sourceTell};
     SF_INFO info{};
     m_file = sf_open_virtual(&io, SFM_READ, &info, m_source.get());

@@ -92,8 +92,9 @@ std::optional<ImageDisc> ImageDisc::open(const QString& path, QString* reason) {
     try {
         if (!kind)
             refuse(QStringLiteral("\"%1\" is not a disc image (.cue, .toc or .nrg)").arg(path));
-        auto layout = std::make_shared<const Layout>(readLayout(*kind, path));
-        return ImageDisc(*kind, std::move(layout), QFileInfo(path).absoluteFilePath());
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        auto layout = std::make_shared<const Layout>(readLayout(*kind, absolute));
+        return ImageDisc(*kind, std::move(layout), absolute);
     } catch (const ImageRefusal& refusal) {
         if (reason)
             *reason = refusal.reason;
