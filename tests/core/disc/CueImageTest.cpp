@@ -17,13 +17,6 @@ using namespace ImageTest;
 
 namespace {
 
-std::vector<long> startsOf(const ImageDisc& disc) {
-    std::vector<long> starts;
-    for (const ImageTrack& t : disc.tracks())
-        starts.push_back(t.start);
-    return starts;
-}
-
 // Three tracks of noise, 2.5 s, 1 s plus 100 frames, and 2 s.
 struct Album {
     Pcm track1 = noise(75 * 2 * kFramesPerSector + 37 * kFramesPerSector, 1);

@@ -126,6 +126,13 @@ Pcm readTrack(const ImageDisc& disc, int number) {
     return readSectors(disc, t.start, t.length);
 }
 
+std::vector<long> startsOf(const ImageDisc& disc) {
+    std::vector<long> starts;
+    for (const ImageTrack& t : disc.tracks())
+        starts.push_back(t.start);
+    return starts;
+}
+
 std::string compare(const Pcm& got, const Pcm& expected) {
     if (got == expected)
         return "same";

@@ -54,6 +54,8 @@ Opened open(const QString& path);
 Pcm readSectors(const ImageDisc& disc, long lsn, long count);
 // Track `number` (1-based) from its start over its length.
 Pcm readTrack(const ImageDisc& disc, int number);
+// The tracks' starts (index 01).
+std::vector<long> startsOf(const ImageDisc& disc);
 
 // "same" or where two PCM streams first differ, for failure messages.
 std::string compare(const Pcm& got, const Pcm& expected);

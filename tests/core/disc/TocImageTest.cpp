@@ -9,13 +9,6 @@ using namespace ImageTest;
 
 namespace {
 
-std::vector<long> startsOf(const ImageDisc& disc) {
-    std::vector<long> starts;
-    for (const ImageTrack& t : disc.tracks())
-        starts.push_back(t.start);
-    return starts;
-}
-
 TEST(TocImage, TrackWithoutModeIsRefusedWithAReason) {
     Scratch dir;
     dir.write("x", QByteArray(2352 * 10, '\0'));
