@@ -10,20 +10,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using namespace ConverterPanel;
-
-std::atomic<bool> convertInterrupted{false};
-extern "C" void requestConvertInterrupt(int) { convertInterrupted = true; }
 
 struct ConvertOptions {
     ConverterSettings settings;
@@ -138,7 +133,8 @@ std::optional<ConvertOptions> readOptions(const CommandLine& commandLine, QStrin
 // worker has its own reader and writer.
 class ConvertRun {
 public:
-    explicit ConvertRun(const ConvertOptions& options) : options_(options) {}
+    ConvertRun(const ConvertOptions& options, const InterruptWatch& interrupt)
+        : options_(options), interrupt_(interrupt) {}
 
     // True when every file was converted.
     bool run() {
@@ -149,8 +145,8 @@ public:
         showProgressUntilDone();
         for (std::thread& thread : threads)
             thread.join();
-        endProgressLine();
-        if (convertInterrupted)
+        progressLine_.end();
+        if (interrupt_.requested())
             std::fprintf(stderr, "sonvale-cli: converting cancelled; %d of %d files converted\n", converted_.load(),
                          int(options_.sources.size()));
         return converted_ == int(options_.sources.size());
@@ -169,12 +165,12 @@ private:
         remember(writer);
         applyToWriter(writer, options_.settings);
         FileConversion conversion(reader, writer);
-        for (int index = next_++; index < options_.sources.size() && !convertInterrupted; index = next_++) {
+        for (int index = next_++; index < options_.sources.size() && !interrupt_.requested(); index = next_++) {
             const QString& source = options_.sources[index];
             reason.clear();
             const ConversionResult result = conversion.convertNext(
                 options_.settings, options_.outputFolder, source, options_.deleteSource,
-                [](int) { return !convertInterrupted; });
+                [this](int) { return !interrupt_.requested(); });
             report(source, result, reason);
         }
         finishedWorker();
@@ -182,7 +178,7 @@ private:
 
     void report(const QString& source, const ConversionResult& result, const QString& reason) {
         std::lock_guard<std::mutex> guard(outputLock_);
-        endProgressLine();
+        progressLine_.end();
         switch (result.outcome) {
         case ConversionOutcome::Converted:
             ++converted_;
@@ -210,23 +206,16 @@ private:
         std::unique_lock<std::mutex> lock(outputLock_);
         while (finishedWorkers_ < workers) {
             wake_.wait_for(lock, std::chrono::milliseconds(250));
-            if (isatty(STDERR_FILENO) && finishedWorkers_ < workers) {
-                std::fprintf(stderr, "\r%d of %d files done, %d failed", done_, int(options_.sources.size()),
-                             failed_);
-                std::fflush(stderr);
-                lineOpen_ = true;
-            }
+            if (finishedWorkers_ < workers)
+                progressLine_.show(QStringLiteral("%1 of %2 files done, %3 failed")
+                                       .arg(done_)
+                                       .arg(options_.sources.size())
+                                       .arg(failed_));
         }
     }
 
-    // Called with outputLock_ held.
-    void endProgressLine() {
-        if (lineOpen_)
-            std::fprintf(stderr, "\n");
-        lineOpen_ = false;
-    }
-
     const ConvertOptions& options_;
+    const InterruptWatch& interrupt_;
     std::atomic<int> next_{0};
     std::atomic<int> converted_{0};
     std::mutex outputLock_;
@@ -234,7 +223,7 @@ private:
     int done_ = 0;
     int failed_ = 0;
     int finishedWorkers_ = 0;
-    bool lineOpen_ = false;
+    ProgressLine progressLine_;  // used with outputLock_ held
 };
 
 void addConvertOptions(CommandLine& commandLine) {
@@ -271,13 +260,11 @@ int convert(const QStringList& args) {
         return failWith(UsageError, error);
     QDir().mkpath(options->outputFolder);
 
-    std::signal(SIGINT, requestConvertInterrupt);
-    std::signal(SIGTERM, requestConvertInterrupt);
-    ConvertRun run(*options);
-    const bool allConverted = run.run();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    return allConverted ? Success : Failure;
+    // Ctrl+C or a termination request cancels: finished files stay,
+    // unfinished ones leave nothing.
+    const InterruptWatch interrupt;
+    ConvertRun run(*options, interrupt);
+    return run.run() ? Success : Failure;
 }
 
 }  // namespace ConvertCommand

@@ -30,7 +30,7 @@ inline const QString CddbClientName = QStringLiteral("Sonvale");
 inline const QString CddbClientVersion = QStringLiteral("3.5");
 
 // The program talks to CDDB servers itself rather than through libcddb's
-// connection (libcddb computes the disc id): libcddb takes a reply that was
+// connection: libcddb takes a reply that was
 // cut short for a complete one, bounds neither a whole reply's time nor its
 // size, sends no Host header, and puts the e-mail address into the hello
 // without escaping it.

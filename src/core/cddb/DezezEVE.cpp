@@ -1,14 +1,14 @@
 #include "core/cddb/DezezEVE.h"
 
 #include "core/cddb/CddbXmcd.h"
+#include "core/disc/DiscToc.h"
 #include "core/disc/DriveNames.h"
 #include "core/disc/TrackTitles.h"
 #include "core/disc/ZARivizoX.h"
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <cddb/cddb.h>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,19 +36,6 @@ QString submitMode(const CddbDisc& disc) {
 }
 
 }  // namespace
-
-QString CddbDiscIdOf(const QList<int>& frameOffsets, int lengthSeconds) {
-    const std::unique_ptr<cddb_disc_t, decltype(&cddb_disc_destroy)> disc(cddb_disc_new(), cddb_disc_destroy);
-    for (const int offset : frameOffsets) {
-        cddb_track_t* track = cddb_track_new();
-        cddb_track_set_frame_offset(track, offset);
-        cddb_disc_add_track(disc.get(), track);
-    }
-    cddb_disc_set_length(disc.get(), static_cast<unsigned int>(lengthSeconds));
-    if (!cddb_disc_calc_discid(disc.get()))
-        return {};
-    return QStringLiteral("%1").arg(cddb_disc_get_discid(disc.get()), 8, 16, QLatin1Char('0'));
-}
 
 DezezEVE::DezezEVE(ZARivizoX& engine, SettingsSource settings) : engine_(engine), settings_(std::move(settings)) {}
 
@@ -99,11 +86,14 @@ std::optional<DezezEVE::DiscLayout> DezezEVE::readDisc() {
         return std::nullopt;
     }
     DiscLayout disc;
-    for (int t = 1; t <= count; ++t)
-        disc.frameOffsets.append(static_cast<int>(engine_.TrackStart(t)) + kLeadInFrames);
-    const long leadOut = engine_.TrackStart(count) + engine_.TrackLength(count) + kLeadInFrames;
-    disc.lengthSeconds = static_cast<int>(leadOut / kFramesPerSecond);
-    disc.discId = CddbDiscIdOf(disc.frameOffsets, disc.lengthSeconds);
+    std::vector<long> starts;
+    for (int t = 1; t <= count; ++t) {
+        starts.push_back(engine_.TrackStart(t));
+        disc.frameOffsets.append(static_cast<int>(starts.back()) + kLeadInFrames);
+    }
+    const long leadOut = engine_.TrackStart(count) + engine_.TrackLength(count);
+    disc.lengthSeconds = static_cast<int>((leadOut + kLeadInFrames) / kFramesPerSecond);
+    disc.discId = cddbDiscId(starts, leadOut);
     return disc;
 }
 

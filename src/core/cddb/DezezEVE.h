@@ -86,7 +86,3 @@ private:
     QString submitter_;
     QString error_;
 };
-
-// The CDDB disc id of a disc layout as libcddb computes it: frame offsets
-// with the 2-second lead-in, the disc's length in seconds.
-QString CddbDiscIdOf(const QList<int>& frameOffsets, int lengthSeconds);

@@ -36,6 +36,20 @@ QString channelText(int channels) {
 
 QString telephoneOnlyNote() { return QStringLiteral(" (8 kHz mono only)"); }
 
+// The speech codecs: 8000 Hz mono, whatever the panel says.
+bool isTelephoneCodec(WriterCodec codec) {
+    switch (codec) {
+    case WriterCodec::Vox:
+    case WriterCodec::Gsm:
+    case WriterCodec::G723:
+    case WriterCodec::G726:
+    case WriterCodec::TrueSpeech:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int nearestMp2Rate(int rate) {
     return *std::min_element(kMp2Rates.begin(), kMp2Rates.end(),
                              [rate](int a, int b) { return std::abs(a - rate) < std::abs(b - rate); });
@@ -79,13 +93,9 @@ QString kiloHertzText(int sampleRate) {
 }
 
 int WriterFormat::outputRate() const {
-    switch (codec) {
-    case WriterCodec::Vox:
-    case WriterCodec::Gsm:
-    case WriterCodec::G723:
-    case WriterCodec::G726:
-    case WriterCodec::TrueSpeech:
+    if (isTelephoneCodec(codec))
         return kTelephoneRate;
+    switch (codec) {
     case WriterCodec::Mp2:
         return nearestMp2Rate(sampleRate);
     case WriterCodec::Vorbis:
@@ -100,13 +110,9 @@ int WriterFormat::outputRate() const {
 }
 
 int WriterFormat::outputChannels() const {
-    switch (codec) {
-    case WriterCodec::Vox:
-    case WriterCodec::Gsm:
-    case WriterCodec::G723:
-    case WriterCodec::G726:
-    case WriterCodec::TrueSpeech:
+    if (isTelephoneCodec(codec))
         return 1;
+    switch (codec) {
     case WriterCodec::Vorbis:
         return vorbis.channels;
     case WriterCodec::Wma:

@@ -5,6 +5,7 @@
 #include "core/files/CheckDir.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
+#include "gui/controls/ControlPictures.h"
 #include "gui/controls/HoverImage.h"
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/cpvProgressBar.h"
@@ -21,11 +22,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -58,28 +57,6 @@ const QStringList kSourceFilters = {
     QStringLiteral("MPPlus files (*.mpc *.mp+)"),
     QStringLiteral("WMA files (*.wma)"),
 };
-
-QPixmap barPicture() {
-    QPixmap picture(600, 40);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 0, picture.height());
-    gradient.setColorAt(0, QColor(0x5a, 0x8c, 0xd8));
-    gradient.setColorAt(1, QColor(0x1c, 0x3f, 0x8a));
-    painter.fillRect(picture.rect(), gradient);
-    return picture;
-}
-
-// The folder icon at rest: its hot picture, greyed.
-QPixmap greyed(const QPixmap& hot) {
-    QImage image = hot.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            const int grey = qGray(c.rgb());
-            image.setPixelColor(x, y, QColor(grey, grey, grey, c.alpha()));
-        }
-    return QPixmap::fromImage(image);
-}
 
 // "Error FileRead 2", "Error FileRead-2".
 QString errorText(const QString& prefix, int code) {
@@ -175,7 +152,7 @@ QWidget* frmconverter::buildOutputPanel() {
     cmdopen = new QPushButton(QStringLiteral("Open"), saveto);
     cmdopen->setToolTip(QStringLiteral("Open output directory"));
     const QPixmap folder = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(20, 20);
-    Image1 = new HoverImage(greyed(folder), QString(), saveto);
+    Image1 = new HoverImage(RestingPicture(folder), QString(), saveto);
     Image2 = new HoverImage(folder, QStringLiteral("Open Output Directory"), saveto);
     Image2->setCursor(Qt::PointingHandCursor);
     Image2->hide();
@@ -222,7 +199,7 @@ QWidget* frmconverter::buildConvertRow() {
     cmdconvert1 = new QPushButton(kConvert, row);
     cmdconvert1->setFlat(true);
     ProgressConvert = new cpvProgressBar(row);
-    ProgressConvert->setBarPicture(barPicture());
+    ProgressConvert->setBarPicture(ProgressBarPicture());
     ProgressConvert->setCaptionFormat(2);
     QFont font = ProgressConvert->font();
     font.setBold(true);
