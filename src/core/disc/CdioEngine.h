@@ -85,8 +85,8 @@ public:
     QString CurrentSource() const;
     bool ExtractionRunning() const { return job_ != nullptr; }
 
-    // Tuning, for benchmarks and tests: encoder threads (1..8, default 2) and
-    // the read-ahead budget in bytes.
+    // Tuning, for benchmarks and tests: encoder threads (0, the default: one
+    // per core) and the read-ahead budget in bytes.
     void setEncoderThreads(int n) { encoderThreads_ = n; }
     void setReadAheadBytes(std::size_t bytes) { readAheadBytes_ = bytes; }
 
@@ -118,7 +118,7 @@ private:
     EncoderObject* encoder_ = nullptr;
     bool encodeEnabled_ = false;
     JitterCorrection jitterMode_ = JitterCorrection::Never;
-    int encoderThreads_ = 2;
+    int encoderThreads_ = 0;
     std::size_t readAheadBytes_ = 32u << 20;
     std::vector<ExtractionItem> queue_;
 

@@ -18,6 +18,7 @@ namespace {
 constexpr int kSectorBytes = CDIO_CD_FRAMESIZE_RAW;     // 2352
 constexpr int kSectorSamples = kSectorBytes / 2;        // int16 samples
 constexpr int kChunkSectors = 75;                       // one second a chunk
+constexpr std::size_t kChunkSamples = std::size_t(kChunkSectors) * kSectorSamples;
 constexpr int kMaxDirectRead = 25;                      // cdio_cddap_read's limit
 constexpr int kFailAfterBadSectors = 75;                // consecutive unreadable sectors
 
@@ -87,6 +88,36 @@ int paranoiaFlags(JitterCorrection jitterMode) {
     return PARANOIA_MODE_DISABLE;
 }
 
+// Longest track first; tracks that share an output path keep their queue
+// order among themselves, so the last one queued is still the one that
+// stays.
+std::vector<int> workOrder(const std::vector<ExtractionItem>& items) {
+    std::vector<int> order(items.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return items[std::size_t(a)].end - items[std::size_t(a)].first >
+               items[std::size_t(b)].end - items[std::size_t(b)].first;
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::vector<std::size_t> places;  // where the tracks of this path stand in `order`
+        for (std::size_t j = i; j < order.size(); ++j)
+            if (items[std::size_t(order[j])].path == items[std::size_t(order[i])].path)
+                places.push_back(j);
+        if (places.size() < 2)
+            continue;
+        std::vector<int> indices;
+        for (std::size_t place : places)
+            indices.push_back(order[place]);
+        std::sort(indices.begin(), indices.end());
+        for (std::size_t k = 0; k < places.size(); ++k)
+            order[places[k]] = indices[k];
+    }
+    return order;
+}
+
+int defaultEncoderThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
 }  // namespace
 
 struct ReaderState {
@@ -106,8 +137,14 @@ struct ReaderState {
 };
 
 ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> items, Listener* listener)
-    : settings_(std::move(settings)), items_(std::move(items)), listener_(listener), buffers_(items_.size()) {
-    settings_.encoderThreads = std::clamp(settings_.encoderThreads, 1, 8);
+    : settings_(std::move(settings)),
+      items_(std::move(items)),
+      order_(workOrder(items_)),
+      listener_(listener),
+      buffers_(items_.size()) {
+    if (settings_.encoderThreads <= 0)
+        settings_.encoderThreads = defaultEncoderThreads();
+    settings_.encoderThreads = std::clamp(settings_.encoderThreads, 1, 64);
     settings_.bufferBytes = std::max<std::size_t>(settings_.bufferBytes, 4 * kChunkSectors * kSectorBytes);
 }
 
@@ -144,6 +181,24 @@ void ExtractionJob::threadExit() {
         listener_->jobEnded();
 }
 
+std::unique_ptr<int16_t[]> ExtractionJob::takeChunkBuffer() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!freeChunks_.empty()) {
+            std::unique_ptr<int16_t[]> buffer = std::move(freeChunks_.back());
+            freeChunks_.pop_back();
+            return buffer;
+        }
+    }
+    // Every sample is overwritten by the read: no need to clear it first.
+    return std::make_unique_for_overwrite<int16_t[]>(kChunkSamples);
+}
+
+void ExtractionJob::returnChunkBuffer(std::unique_ptr<int16_t[]> buffer) {
+    if (buffer)
+        freeChunks_.push_back(std::move(buffer));
+}
+
 void ExtractionJob::failAllFrom(int index, const QString& reason) {
     std::lock_guard lock(mutex_);
     for (size_t i = static_cast<size_t>(index); i < buffers_.size(); ++i) {
@@ -174,7 +229,8 @@ void ExtractionJob::readerMain() {
             cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(settings_.jitterMode));
     }
 
-    for (int i = 0; i < static_cast<int>(items_.size()) && !cancel_; ++i) {
+    for (std::size_t k = 0; k < order_.size() && !cancel_; ++k) {
+        const int i = order_[k];
         {
             std::lock_guard lock(mutex_);
             if (buffers_[i].discard || buffers_[i].readFailed)
@@ -232,14 +288,16 @@ void ExtractionJob::failTracksNoLongerOnDisc(ReaderState& rs) {
 }
 
 bool ExtractionJob::pushChunk(int index, Chunk&& chunk) {
-    const std::size_t bytes = chunk.pcm.size() * sizeof(int16_t);
+    const std::size_t bytes = chunk.bytes();
     std::unique_lock lock(mutex_);
     spaceCv_.wait(lock, [&] {
         return cancel_ || buffers_[index].discard || buffered_ == 0 ||
                buffered_ + bytes <= settings_.bufferBytes;
     });
-    if (cancel_ || buffers_[index].discard)
+    if (cancel_ || buffers_[index].discard) {
+        returnChunkBuffer(std::move(chunk.pcm));
         return false;
+    }
     buffered_ += bytes;
     buffers_[index].chunks.push_back(std::move(chunk));
     dataCv_.notify_all();
@@ -267,8 +325,9 @@ bool ExtractionJob::readTrack(int index, ReaderState& rs) {
             return false;
         const long count = std::min<long>(kChunkSectors, item.end - sector);
         Chunk chunk;
-        chunk.pcm.resize(static_cast<size_t>(count) * kSectorSamples);
-        int16_t* out = chunk.pcm.data();
+        chunk.pcm = takeChunkBuffer();
+        chunk.samples = static_cast<std::size_t>(count) * kSectorSamples;
+        int16_t* out = chunk.pcm.get();
         long done = 0;
         while (done < count) {
             if (cancel_)
@@ -318,8 +377,8 @@ bool ExtractionJob::readTrack(int index, ReaderState& rs) {
 
 // ---------------------------------------------------------------- encoders
 
-// Each encoder thread takes the next track in queue order and writes its
-// file, until no track is left or the job is cancelled.
+// Each encoder thread takes the next track (in the order the reader reads
+// them) and writes its file, until no track is left or the job is cancelled.
 void ExtractionJob::encoderMain() {
     for (int index = takeNextTrack(); index >= 0; index = takeNextTrack())
         encodeTrack(index);
@@ -337,7 +396,7 @@ int ExtractionJob::takeNextTrack() {
     std::unique_lock lock(mutex_);
     if (cancel_ || nextToEncode_ >= static_cast<int>(items_.size()))
         return -1;
-    const int index = nextToEncode_++;
+    const int index = order_[static_cast<std::size_t>(nextToEncode_++)];
     pathCv_.wait(lock, [&] {
         return cancel_ ||
                std::find(activePaths_.begin(), activePaths_.end(), items_[index].path) == activePaths_.end();
@@ -447,13 +506,22 @@ bool ExtractionJob::copyChunks(int index, EncoderSession& session, QString& fail
             }
             chunk = std::move(buffer.chunks.front());
             buffer.chunks.pop_front();
-            buffered_ -= chunk.pcm.size() * sizeof(int16_t);
+        }
+        QString writeError;
+        try {
+            session.write(chunk.pcm.get(), chunk.samples / 2);
+        } catch (const std::exception& e) {
+            writeError = QString::fromStdString(e.what());
+        }
+        {
+            // The chunk's room in the read-ahead budget is free once written.
+            std::lock_guard lock(mutex_);
+            buffered_ -= chunk.bytes();
+            returnChunkBuffer(std::move(chunk.pcm));
             spaceCv_.notify_all();
         }
-        try {
-            session.write(chunk.pcm.data(), chunk.pcm.size() / 2);
-        } catch (const std::exception& e) {
-            failure = QString::fromStdString(e.what());
+        if (!writeError.isEmpty()) {
+            failure = writeError;
             return false;
         }
         const auto now = Clock::now();
@@ -473,8 +541,10 @@ void ExtractionJob::giveUp(int index, const QString& reason) {
         std::lock_guard lock(mutex_);
         TrackBuffer& buffer = buffers_[index];
         buffer.discard = true;
-        for (const Chunk& c : buffer.chunks)
-            buffered_ -= c.pcm.size() * sizeof(int16_t);
+        for (Chunk& c : buffer.chunks) {
+            buffered_ -= c.bytes();
+            returnChunkBuffer(std::move(c.pcm));
+        }
         buffer.chunks.clear();
         spaceCv_.notify_all();
     }

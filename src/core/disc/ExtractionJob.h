@@ -23,10 +23,12 @@ struct ExtractionItem {
 };
 
 // The worker side of an extraction: one reader thread reads the queued
-// tracks in order (libcdio-paranoia) into bounded buffers, and up to N
-// encoder threads take the tracks in queue order, each with its own
-// EncoderSession, so reading runs ahead of encoding and two tracks can be
-// encoded at once. Everything is reported through the Listener, called on the
+// tracks (libcdio-paranoia) into bounded buffers, and N encoder threads
+// (one per core by default) take the tracks in the same order, each with its
+// own EncoderSession, so reading runs ahead of encoding and several tracks
+// are encoded at once. Both go longest track first, so that the last track
+// to be encoded, which runs alone, is a short one; the reports name each
+// track by its place in the queue. Everything is reported through the Listener, called on the
 // worker threads; the CD engine turns that into its events on its own thread.
 class ExtractionJob {
 public:
@@ -36,7 +38,7 @@ public:
         // Never: paranoia off; OnReadError: overlap checking; Always: full paranoia.
         JitterCorrection jitterMode = JitterCorrection::Never;
         EncoderObject* encoder = nullptr;  // the encoder every track goes through (not owned)
-        int encoderThreads = 2;
+        int encoderThreads = 0;  // 0: one per core
         std::size_t bufferBytes = 32u << 20;  // PCM read ahead, all tracks together
     };
 
@@ -62,8 +64,10 @@ public:
 
 private:
     struct Chunk {
-        std::vector<int16_t> pcm;  // interleaved stereo
-        long endSector = 0;        // position after this chunk
+        std::unique_ptr<int16_t[]> pcm;  // interleaved stereo, from the job's pool
+        std::size_t samples = 0;
+        long endSector = 0;              // position after this chunk
+        std::size_t bytes() const { return samples * sizeof(int16_t); }
     };
     struct TrackBuffer {
         std::deque<Chunk> chunks;
@@ -86,9 +90,13 @@ private:
     bool pushChunk(int index, Chunk&& chunk);  // false: stop reading this track
     void failAllFrom(int index, const QString& reason);
     void threadExit();
+    // Chunk buffers are reused: taken by the reader, given back once written.
+    std::unique_ptr<int16_t[]> takeChunkBuffer();
+    void returnChunkBuffer(std::unique_ptr<int16_t[]> buffer);  // with mutex_ held
 
     Settings settings_;
     std::vector<ExtractionItem> items_;
+    std::vector<int> order_;  // the items' indices in the order they are read and encoded
     Listener* listener_;
 
     std::mutex mutex_;
@@ -96,7 +104,8 @@ private:
     std::condition_variable spaceCv_;  // the reader waits for room
     std::vector<TrackBuffer> buffers_;
     std::size_t buffered_ = 0;  // bytes in all buffers
-    int nextToEncode_ = 0;
+    std::vector<std::unique_ptr<int16_t[]>> freeChunks_;
+    int nextToEncode_ = 0;  // into order_
     std::condition_variable pathCv_;  // an encoder waits for its output path
     std::vector<QString> activePaths_;
     std::mutex openMutex_;  // EncoderObject::open is called one at a time
