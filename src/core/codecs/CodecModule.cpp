@@ -2,8 +2,11 @@
 
 #include "core/convert/AudioFileError.h"
 
+#include <QFileInfo>
 #include <dlfcn.h>
+#include <link.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,23 @@ const CodecModule* loadModule(std::string& error) {
 }
 
 }  // namespace
+
+bool codecModuleFound() {
+    // The folders dlopen() searches for a call from the program.
+    void* program = dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size;
+    if (!program || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return false;
+    std::vector<char> buffer(size.dls_size);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    *info = size;
+    if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) != 0 || dlinfo(program, RTLD_DI_SERINFO, info) != 0)
+        return false;
+    for (unsigned i = 0; i < info->dls_cnt; ++i)
+        if (QFileInfo::exists(QString::fromLocal8Bit(info->dls_serpath[i].dls_name) + '/' + kCodecModuleFile))
+            return true;
+    return false;
+}
 
 const CodecModule& codecModule() {
     static std::string error;

@@ -54,11 +54,6 @@ public:
     virtual std::unique_ptr<EncoderSession> openWma(const WmaOutput& output, std::unique_ptr<ByteOutput> file,
                                                     const TrackTags& tags) const = 0;
 
-    // For the start-up check: FFmpeg has its WMA encoder and reads and
-    // writes WAVE.
-    virtual bool wmaEncoderPresent() const = 0;
-    virtual bool audioFileCodecsPresent() const = 0;
-
 protected:
     ~CodecModule() = default;
 };
@@ -73,6 +68,9 @@ public:
 // The module, loaded on the first call (any thread). Throws
 // CodecModuleMissing when it cannot be loaded.
 const CodecModule& codecModule();
+// Whether the module's file is where codecModule() looks for it, found
+// without loading it (for the start-up check, which must not load FFmpeg).
+bool codecModuleFound();
 // The same for the audio file component: the failure to load it is thrown
 // as an AudioFileFailure of `code`.
 const CodecModule& codecModuleFor(int code);

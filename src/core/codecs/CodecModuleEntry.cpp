@@ -33,11 +33,6 @@ public:
                                             const TrackTags& tags) const override {
         return openWmaSession(output, std::move(file), tags);
     }
-
-    bool wmaEncoderPresent() const override { return avcodec_find_encoder(AV_CODEC_ID_WMAV2) != nullptr; }
-    bool audioFileCodecsPresent() const override {
-        return av_find_input_format("wav") != nullptr && av_guess_format("wav", nullptr, nullptr) != nullptr;
-    }
 };
 
 }  // namespace

@@ -32,18 +32,12 @@ bool vorbisEncoderUsable() {
     return usable;
 }
 
-// The WMA encoder and the audio file component live in the codec module.
-bool codecModuleHas(bool (CodecModule::*present)() const) {
-    try {
-        return (codecModule().*present)();
-    } catch (const CodecModuleMissing&) {
-        return false;
-    }
-}
+// The WMA encoder and the audio file component live in the codec module,
+// which is loaded when first used: here it is only looked for, so that the
+// start does not pay for loading FFmpeg.
+bool wmaEncoderUsable() { return codecModuleFound(); }
 
-bool wmaEncoderUsable() { return codecModuleHas(&CodecModule::wmaEncoderPresent); }
-
-bool audioFileCodecsUsable() { return codecModuleHas(&CodecModule::audioFileCodecsPresent); }
+bool audioFileCodecsUsable() { return codecModuleFound(); }
 
 bool cddbUsable() {
     cddb_disc_t* disc = cddb_disc_new();
