@@ -307,6 +307,10 @@ int rip(const QStringList& args) {
     QString error;
     if (!readRequest(commandLine, request, &error) || !chooseFormatSettings(request, encoders, &error))
         return failWith(UsageError, error);
+    const QString folder = SaveFolderWithSeparator(QDir(request.out).absolutePath());
+    ExtractionPlan plan(encoders, request.settings, folder);
+    if (const QString refusal = plan.SettingsRefusal(); !refusal.isEmpty())
+        return failWith(UsageError, refusal);
 
     QStringList operands = commandLine.operands();
     CdioEngine engine;
@@ -321,14 +325,10 @@ int rip(const QStringList& args) {
     if (const int code = tickTracks(tracks, request.tracks, &error))
         return failWith(code, error);
 
-    const QString folder = SaveFolderWithSeparator(QDir(request.out).absolutePath());
     CheckDir(folder + QStringLiteral("log.txt"));
     if (!QDir(folder).exists())
         return failWith(Failure, QStringLiteral("cannot create the folder \"%1\"").arg(folder));
 
-    ExtractionPlan plan(encoders, request.settings, folder);
-    if (const QString refusal = plan.SettingsRefusal(); !refusal.isEmpty())
-        return failWith(UsageError, refusal);
     plan.TransferEncoderSettings(engine);
     engine.setJitterMode(request.jitter);
     for (const ExtractionPlan::QueuedTrack& queued : plan.QueueTickedTracks(engine, tracks))

@@ -62,8 +62,12 @@ void check(int result, const char* action) {
         reject(QString("%1 failed: %2").arg(action, ffmpegErrorText(result)));
 }
 
+enum class Refusal { Logged, Quiet };
+
 // The WMA encoder opened for one output format, or null when it refuses it.
-CodecContextPtr openWmaCodec(int sampleRate, int kbps, bool stereo) {
+// A quiet refusal (asking what the encoder can do) leaves FFmpeg's log
+// alone.
+CodecContextPtr openWmaCodec(int sampleRate, int kbps, bool stereo, Refusal refusal = Refusal::Logged) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (!codec || sampleRate <= 0 || kbps <= 0)
         return nullptr;
@@ -75,6 +79,8 @@ CodecContextPtr openWmaCodec(int sampleRate, int kbps, bool stereo) {
     context->sample_fmt = AV_SAMPLE_FMT_FLTP;
     context->time_base = AVRational{1, sampleRate};
     av_channel_layout_default(&context->ch_layout, stereo ? 2 : 1);
+    if (refusal == Refusal::Quiet)
+        context->log_level_offset = AV_LOG_TRACE;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     return context;
@@ -313,7 +319,9 @@ bool WMAEncoderX::IsFormatSupported(int sampleRateCode, int kbps, bool stereo) {
     const auto key = std::make_tuple(sampleRateCode, kbps, stereo);
     auto known = capabilities_.find(key);
     if (known == capabilities_.end())
-        known = capabilities_.emplace(key, openWmaCodec(SampleRateHz(sampleRateCode), kbps, stereo) != nullptr).first;
+        known = capabilities_
+                    .emplace(key, openWmaCodec(SampleRateHz(sampleRateCode), kbps, stereo, Refusal::Quiet) != nullptr)
+                    .first;
     return known->second;
 }
 

@@ -17,9 +17,11 @@ frmAbout::frmAbout(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent)
 
 frmAbout::~frmAbout() = default;
 
+// In device pixels: a screen scaled by 2 shows its 1280 pixels as 640 of
+// Qt's scaled ones.
 QSize frmAbout::MeasureScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() : QSize();
+    return screen ? (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize() : QSize();
 }
 
 frmAbout::StartupResult frmAbout::Form_Load(QSize screen) {

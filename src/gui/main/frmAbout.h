@@ -35,7 +35,7 @@ public:
 
     // The start-up routine, for a screen of the given size in pixels.
     StartupResult Form_Load(QSize screen);
-    // The primary screen's size in pixels.
+    // The primary screen's size in device pixels.
     static QSize MeasureScreen();
 
     frmMain* mainWindow() const { return main_.get(); }

@@ -1,10 +1,10 @@
 #include "core/encode/ExtractionRules.h"
+#include "support/ScopedHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <utility>
 
 TEST(ExtractionRules, TrackPercentRoundsHalvesToEven) {
     const struct {
@@ -37,27 +37,14 @@ TEST(ExtractionRules, PanelTextAndSaveFolder) {
     EXPECT_EQ(SaveFolderWithSeparator("/music/"), "/music/");
 }
 
-// The environment of a user whose XDG music folder is ~/Tunes.
-class MusicFolderHome : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME")};
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
-        QDir(home.path()).mkpath(".config");
-        QFile dirs(QDir(home.path()).filePath(".config/user-dirs.dirs"));
-        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write("XDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
-    }
-    void TearDown() override {
-        qputenv("HOME", saved.first);
-        qputenv("XDG_CONFIG_HOME", saved.second);
-    }
+TEST(ExtractionRules, AnEmptySaveFolderIsTheUsersMusicFolder) {
     QTemporaryDir home;
-    std::pair<QByteArray, QByteArray> saved;
-};
-
-TEST_F(MusicFolderHome, AnEmptySaveFolderIsTheUsersMusicFolder) {
+    const TestSupport::ScopedHome scopedHome(home.path());
+    QDir(home.path()).mkpath(".config");
+    QFile dirs(QDir(home.path()).filePath(".config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+    dirs.close();
     EXPECT_EQ(MusicFolder(), home.path() + "/Tunes");
     EXPECT_EQ(SaveFolderWithSeparator(""), home.path() + "/Tunes/");
 }

@@ -15,6 +15,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/ScopedHome.h"
 #include "support/ToolRun.h"
 
 #include <QAction>
@@ -288,24 +289,19 @@ TEST_F(ExtractionWindow, TagsCarryTheTitleNotTheBlanksOfTheFileName) {
 // An empty save folder is the user's music folder, made when missing and
 // shown in the box; never the root folder.
 TEST_F(ExtractionWindow, AnEmptySaveFolderIsTheMusicFolder) {
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
     const QString home = folders.scratch() + "/home";
     QDir().mkpath(home);
-    qputenv("HOME", home.toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
-    open({"tone:440:1"});
-    window->Frame4->RestoreSaveFolder();  // as the window's load does
-    EXPECT_EQ(window->Frame4->txtFilename->text(), home + "/Music/") << "no stored folder shows the music folder";
-    chooseFormat(WaveKind);
-    window->Frame4->txtFilename->clear();
-    tick({1});
-    const bool extracted = extract();
-    qputenv("HOME", savedHome);
-    if (savedConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", savedConfig);
+    bool extracted = false;
+    {
+        const ScopedHome scopedHome(home);
+        open({"tone:440:1"});
+        window->Frame4->RestoreSaveFolder();  // as the window's load does
+        EXPECT_EQ(window->Frame4->txtFilename->text(), home + "/Music/") << "no stored folder shows the music folder";
+        chooseFormat(WaveKind);
+        window->Frame4->txtFilename->clear();
+        tick({1});
+        extracted = extract();
+    }
     ASSERT_TRUE(extracted);
     EXPECT_EQ(window->Frame4->txtFilename->text(), home + "/Music/");
     EXPECT_EQ(QDir(home + "/Music").entryList(QDir::Files), QStringList{"Track 1.wav"});
