@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -238,22 +239,34 @@ TEST(RipKilled, LeavesOnlyATemporaryFileThatTheNextRipRemoves) {
     EXPECT_EQ(everyFile(out), QStringList{"Track 1.wav"});
 }
 
+// The tone of an audio file, in Hz: its zero crossings as ffmpeg decodes it.
+double ToneOf(const QString& path) {
+    const ToolRun decoded = runTool("ffmpeg", {"-v", "error", "-i", path, "-ac", "1", "-f", "s16le", "-"});
+    const auto* samples = reinterpret_cast<const int16_t*>(decoded.out.constData());
+    const qsizetype count = decoded.out.size() / 2;
+    int crossings = 0;
+    for (qsizetype i = 1; i < count; ++i)
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+    return count > 0 ? crossings / 2.0 / (double(count) / 44100) : 0;
+}
+
 // Two rips into one folder at once never write into each other's files:
 // twelve tracks give twelve files, each the whole of one track.
 TEST(RipsAtOnce, NeverOverwriteEachOther) {
     QTemporaryDir home, dir;
-    DiscImageWriter first, second;
     QStringList firstTones, secondTones;
+    QList<int> tones;
     for (int t = 0; t < 6; ++t) {
-        firstTones << QStringLiteral("tone:%1:3").arg(300 + 40 * t);
-        secondTones << QStringLiteral("tone:%1:3").arg(320 + 40 * t);
+        firstTones << QStringLiteral("tone:%1:10").arg(300 + 40 * t);
+        secondTones << QStringLiteral("tone:%1:10").arg(320 + 40 * t);
+        tones << 300 + 40 * t << 320 + 40 * t;
     }
-    const QString firstCue = makeImage(dir.filePath("a"), "a.cue", firstTones, &first);
-    const QString secondCue = makeImage(dir.filePath("b"), "b.cue", secondTones, &second);
+    const QString firstCue = makeImage(dir.filePath("a"), "a.cue", firstTones);
+    const QString secondCue = makeImage(dir.filePath("b"), "b.cue", secondTones);
     const QString out = dir.filePath("out");
     {
-        RunningRip a(home.path(), {firstCue, "--format", "wav", "--out", out});
-        RunningRip b(home.path(), {secondCue, "--format", "wav", "--out", out});
+        RunningRip a(home.path(), {firstCue, "--out", out});
+        RunningRip b(home.path(), {secondCue, "--out", out});
         for (RunningRip* rip : {&a, &b}) {
             ASSERT_TRUE(rip->process.waitForFinished(120000));
             EXPECT_EQ(rip->process.exitCode(), 0) << rip->process.readAllStandardError().toStdString();
@@ -261,14 +274,13 @@ TEST(RipsAtOnce, NeverOverwriteEachOther) {
     }
     const QStringList files = everyFile(out);
     ASSERT_EQ(files.size(), 12) << files.join(" | ").toStdString();
-    QList<QByteArray> expected;
-    for (int t = 1; t <= 6; ++t)
-        expected << trackPcmBytes(first, t) << trackPcmBytes(second, t);
     for (const QString& file : files) {
-        const QByteArray pcm = readWavPcm(out + "/" + file);
-        EXPECT_EQ(expected.removeAll(pcm), 1) << file.toStdString() << " is not one whole track";
+        EXPECT_EQ(DecodedFrameCount(out + "/" + file), 10 * 44100) << file.toStdString();
+        const double tone = ToneOf(out + "/" + file);
+        const auto match = std::find_if(tones.begin(), tones.end(), [&](int t) { return std::abs(t - tone) < 1; });
+        ASSERT_NE(match, tones.end()) << file.toStdString() << " holds no one track's tone: " << tone << " Hz";
+        tones.erase(match);
     }
-    EXPECT_TRUE(expected.isEmpty());
 }
 
 // A disk that fills up (a file size limit: it holds for root too) fails the

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -120,6 +121,25 @@ TEST_F(ExtractionPlanTest, TheChosenFormatsEncoderIsSetUpAndAttached) {
     engine.calls.clear();
     ExtractionPlan(encoders, wave, folder).TransferEncoderSettings(engine);
     EXPECT_EQ(engine.calls, QStringList{"encode off"});  // WAVE: the engine writes it itself
+}
+
+// Names are shortened after the number format and the blanks: a title that
+// fills a file name, with that file already there, and a title that reads
+// as a 309-digit number are queued under names that fit.
+TEST_F(ExtractionPlanTest, LongTitlesAreShortenedNeverRefused) {
+    const QString filling(251, 'x');
+    QFile(folder + filling + ".mp3").open(QIODevice::WriteOnly);
+    title(1, filling);
+    title(2, "1e308");
+    tick({1, 2});
+    const auto queued = queue(Mp3Kind);
+    ASSERT_EQ(queued.size(), 2u);
+    for (const auto& track : queued) {
+        EXPECT_EQ(track.outcome, Outcome::Queued) << track.track;
+        EXPECT_LE(QFileInfo(track.path).fileName().toUtf8().size(), 255) << track.track;
+        EXPECT_FALSE(QFile::exists(track.path)) << track.track;
+    }
+    EXPECT_EQ(QFileInfo(queued[0].path).fileName(), QString(250, 'x') + " .mp3");
 }
 
 // Temporary files a killed job left behind go with the next job in the
