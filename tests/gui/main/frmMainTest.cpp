@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -152,10 +153,14 @@ TEST_F(MainWindow, FitsAnd800By600ScreenWithEitherPanel) {
     FakeCdEngine engine({{"0", "HL-DT-ST", "DVDRAM GH24NSD1 with a rather long model name"}});
     frmMain window(engine);
     window.show();
+    // At the foot of the screen the window, as it grows, stays on it.
+    const QRect area = window.screen()->availableGeometry();
+    window.move(area.left(), area.bottom() + 1 - window.frameGeometry().height());
     for (bool extractor : {false, true}) {
         if (extractor)
             window.mnuShowExtractor->trigger();
         QApplication::processEvents();
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << "extractor " << extractor;
         EXPECT_LE(window.frameGeometry().width(), 800) << "extractor " << extractor;
         EXPECT_LE(window.frameGeometry().height(), 540) << "extractor " << extractor;
         for (const QWidget* control : window.findChildren<QWidget*>()) {
