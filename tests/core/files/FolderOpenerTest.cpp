@@ -2,6 +2,7 @@
 // argument, and a message when there is no program to open folders.
 #include "core/files/FolderOpener.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -43,7 +44,8 @@ protected:
         return failures;
     }
 
-    QTemporaryDir bin;
+    // Next to the test program: a temporary folder may not allow programs.
+    QTemporaryDir bin{QCoreApplication::applicationDirPath() + "/xdg-open-XXXXXX"};
     QByteArray savedPath;
 };
 
