@@ -1,10 +1,25 @@
 #include "cli/CommandLine.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 int failWith(int code, const QString& text) {
     std::fprintf(stderr, "sonvale-cli: %s\n", qPrintable(text));
     return code;
+}
+
+void ProgressLine::show(const QString& text) {
+    if (!isatty(STDERR_FILENO))
+        return;
+    std::fprintf(stderr, "\r%s", qPrintable(text));
+    std::fflush(stderr);
+    open_ = true;
+}
+
+void ProgressLine::end() {
+    if (open_)
+        std::fprintf(stderr, "\n");
+    open_ = false;
 }
 
 CommandLine::CommandLine(const QString& command, const QString& operandsSyntax, const QString& description)
@@ -17,6 +32,10 @@ CommandLine::CommandLine(const QString& command, const QString& operandsSyntax, 
 
 void CommandLine::addValueOption(const QString& name, const QString& valueName, const QString& description) {
     parser_.addOption(QCommandLineOption(name, description, valueName));
+}
+
+void CommandLine::addFlagOption(const QString& name, const QString& description) {
+    parser_.addOption(QCommandLineOption(name, description));
 }
 
 bool CommandLine::parse(const QStringList& args, int* exitCode) {

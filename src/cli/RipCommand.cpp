@@ -240,7 +240,7 @@ public:
         });
         connect(&engine, &ZARivizoX::TrackFinished, this, [this] { ++done_; });
         connect(&engine, &ZARivizoX::TrackFailed, this, [this](int tag, const QString& path, const QString& reason) {
-            endProgressLine();
+            progressLine_.end();
             std::fprintf(stderr, "sonvale-cli: track %d: %s: %s\n", tag, qPrintable(path), qPrintable(reason));
             ++failed_;
         });
@@ -255,7 +255,7 @@ public:
     // Runs until the job ends; true when every track was written.
     bool run() {
         loop_.exec();
-        endProgressLine();
+        progressLine_.end();
         if (cancelled_)
             std::fprintf(stderr, "sonvale-cli: ripping cancelled; %d of %d tracks written\n", done_, total_);
         return failed_ == 0 && done_ == total_;
@@ -263,18 +263,9 @@ public:
 
 private:
     void progress(long position) {
-        if (!isatty(STDERR_FILENO))
-            return;
         const long length = end_ - start_;
         const int percent = length > 0 ? int((position - start_) * 100 / length) : 100;
-        std::fprintf(stderr, "\rtrack %02d  %3d%%   (%d of %d done)", track_, percent, done_, total_);
-        std::fflush(stderr);
-        lineOpen_ = true;
-    }
-    void endProgressLine() {
-        if (lineOpen_)
-            std::fprintf(stderr, "\n");
-        lineOpen_ = false;
+        progressLine_.show(QString::asprintf("track %02d  %3d%%   (%d of %d done)", track_, percent, done_, total_));
     }
 
     CdioEngine& engine_;
@@ -287,7 +278,7 @@ private:
     int track_ = 0;
     long start_ = 0;
     long end_ = 0;
-    bool lineOpen_ = false;
+    ProgressLine progressLine_;
 };
 
 }  // namespace
