@@ -150,7 +150,7 @@ QString outside(const QWidget& window, const QWidget* control) {
 // The window fits the smallest screen the start-up lets through, 800 by 600
 // (with room for a title bar and a panel), with either panel shown; every
 // control and every menu lies inside it.
-TEST_F(MainWindow, FitsAnd800By600ScreenWithEitherPanel) {
+TEST_F(MainWindow, FitsAn800By600ScreenWithEitherPanel) {
     FakeCdEngine engine({{"0", "HL-DT-ST", "DVDRAM GH24NSD1 with a rather long model name"}});
     frmMain window(engine);
     window.show();
