@@ -2,8 +2,6 @@
 
 #include "core/disc/OpenDisc.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
@@ -141,7 +139,8 @@ ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> item
       items_(std::move(items)),
       order_(workOrder(items_)),
       listener_(listener),
-      buffers_(items_.size()) {
+      buffers_(items_.size()),
+      writtenPaths_(items_.size()) {
     if (settings_.encoderThreads <= 0)
         settings_.encoderThreads = defaultEncoderThreads();
     settings_.encoderThreads = std::clamp(settings_.encoderThreads, 1, 64);
@@ -408,8 +407,8 @@ int ExtractionJob::takeNextTrack() {
 }
 
 // Writes one track's file from its buffered PCM: a track that could not be
-// read is reported, a file that cannot be made or written is removed and
-// reported, a finished file is reported done.
+// read is reported, a file that cannot be made or written is removed (it
+// never had its final name) and reported, a finished file is reported done.
 void ExtractionJob::encodeTrack(int index) {
     const ExtractionItem& item = items_[index];
     TrackBuffer& buffer = buffers_[index];
@@ -449,6 +448,10 @@ void ExtractionJob::encodeTrack(int index) {
             failure = QString::fromStdString(e.what());
         }
     }
+    if (ok) {
+        std::lock_guard lock(mutex_);
+        writtenPaths_[std::size_t(index)] = session->writtenPath();
+    }
     session.reset();  // an unfinished session removes its partial file
     if (ok) {
         listener_->trackProgress(index, item.end);
@@ -457,8 +460,6 @@ void ExtractionJob::encodeTrack(int index) {
     }
     if (cancel_)
         return;
-    if (QFileInfo::exists(item.path))
-        QFile::remove(item.path);  // a file that failed to finish is no good either
     giveUp(index, failure);
 }
 
@@ -549,4 +550,9 @@ void ExtractionJob::giveUp(int index, const QString& reason) {
         spaceCv_.notify_all();
     }
     listener_->trackFailed(index, reason);
+}
+
+QString ExtractionJob::writtenPath(int index) {
+    std::lock_guard lock(mutex_);
+    return writtenPaths_[std::size_t(index)];
 }

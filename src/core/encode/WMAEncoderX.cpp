@@ -3,6 +3,7 @@
 #include "core/codecs/CodecModule.h"
 #include "core/encode/OutputFile.h"
 #include "core/encode/OutputFormats.h"
+#include "core/encode/WmaProfiles.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ WMAEncoderX::Settings WMAEncoderX::settings() const {
 }
 
 bool WMAEncoderX::IsFormatSupported(int sampleRateCode, int kbps, bool stereo) {
+    if (!IsWmaCbrProfile(kbps, SampleRateHz(sampleRateCode), stereo))
+        return false;
     std::lock_guard lock(capabilitiesMutex_);
     const auto key = std::make_tuple(sampleRateCode, kbps, stereo);
     auto known = capabilities_.find(key);
@@ -70,5 +73,11 @@ std::unique_ptr<EncoderSession> WMAEncoderX::open(const QString& path, const Tra
     if (output.sampleRate == 0)
         throw EncoderError(
             QString("WMA: sample-rate code %1 is not one of 0 to 6").arg(wanted.sampleRateCode).toStdString());
+    if (!IsWmaCbrProfile(output.kbps, output.sampleRate, output.stereo))
+        throw EncoderError(QString("WMA: the encoder cannot write %1 Hz %2 at %3 kbit/s")
+                               .arg(output.sampleRate)
+                               .arg(output.stereo ? "stereo" : "mono")
+                               .arg(output.kbps)
+                               .toStdString());
     return codecModule().openWma(output, std::make_unique<OutputFile>(path), tags);
 }
