@@ -4,12 +4,12 @@
 // encoder of extraction). They live in a shared module of their own that is
 // loaded on first use, so that what needs none of them (the command line's
 // tag commands, a rip to MP3) never maps those libraries.
-#include "core/convert/WriterFormat.h"
 #include "core/encode/EncoderObject.h"
 
 #include <QString>
 #include <memory>
 
+struct AcmSampleFormat;
 class ByteOutput;
 class EncodedSink;
 class PcmConverter;

@@ -2,6 +2,7 @@
 // Inside the codec module: what each of its sources gives the module's entry
 // point (CodecModuleEntry.cpp). Nothing outside the module calls these.
 #include "core/codecs/CodecModule.h"
+#include "core/convert/WriterFormat.h"
 
 // convert/SourceDecoder.cpp
 std::unique_ptr<SourceDecoder> openFfmpegSource(const QString& path);
