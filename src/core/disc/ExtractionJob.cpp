@@ -86,34 +86,6 @@ int paranoiaFlags(JitterCorrection jitterMode) {
     return PARANOIA_MODE_DISABLE;
 }
 
-// Longest track first; tracks that share an output path keep their queue
-// order among themselves, so the last one queued is still the one that
-// stays.
-std::vector<int> workOrder(const std::vector<ExtractionItem>& items) {
-    std::vector<int> order(items.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return items[std::size_t(a)].end - items[std::size_t(a)].first >
-               items[std::size_t(b)].end - items[std::size_t(b)].first;
-    });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        std::vector<std::size_t> places;  // where the tracks of this path stand in `order`
-        for (std::size_t j = i; j < order.size(); ++j)
-            if (items[std::size_t(order[j])].path == items[std::size_t(order[i])].path)
-                places.push_back(j);
-        if (places.size() < 2)
-            continue;
-        std::vector<int> indices;
-        for (std::size_t place : places)
-            indices.push_back(order[place]);
-        std::sort(indices.begin(), indices.end());
-        for (std::size_t k = 0; k < places.size(); ++k)
-            order[places[k]] = indices[k];
-    }
-    return order;
-}
-
 int defaultEncoderThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 }  // namespace
@@ -137,7 +109,6 @@ struct ReaderState {
 ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> items, Listener* listener)
     : settings_(std::move(settings)),
       items_(std::move(items)),
-      order_(workOrder(items_)),
       listener_(listener),
       buffers_(items_.size()),
       writtenPaths_(items_.size()) {
@@ -228,8 +199,7 @@ void ExtractionJob::readerMain() {
             cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(settings_.jitterMode));
     }
 
-    for (std::size_t k = 0; k < order_.size() && !cancel_; ++k) {
-        const int i = order_[k];
+    for (int i = 0; i < static_cast<int>(items_.size()) && !cancel_; ++i) {
         {
             std::lock_guard lock(mutex_);
             if (buffers_[i].discard || buffers_[i].readFailed)
@@ -376,8 +346,8 @@ bool ExtractionJob::readTrack(int index, ReaderState& rs) {
 
 // ---------------------------------------------------------------- encoders
 
-// Each encoder thread takes the next track (in the order the reader reads
-// them) and writes its file, until no track is left or the job is cancelled.
+// Each encoder thread takes the next track in queue order and writes its
+// file, until no track is left or the job is cancelled.
 void ExtractionJob::encoderMain() {
     for (int index = takeNextTrack(); index >= 0; index = takeNextTrack())
         encodeTrack(index);
@@ -395,7 +365,7 @@ int ExtractionJob::takeNextTrack() {
     std::unique_lock lock(mutex_);
     if (cancel_ || nextToEncode_ >= static_cast<int>(items_.size()))
         return -1;
-    const int index = order_[static_cast<std::size_t>(nextToEncode_++)];
+    const int index = nextToEncode_++;
     pathCv_.wait(lock, [&] {
         return cancel_ ||
                std::find(activePaths_.begin(), activePaths_.end(), items_[index].path) == activePaths_.end();

@@ -23,12 +23,10 @@ struct ExtractionItem {
 };
 
 // The worker side of an extraction: one reader thread reads the queued
-// tracks (libcdio-paranoia) into bounded buffers, and N encoder threads
-// (one per core by default) take the tracks in the same order, each with its
-// own EncoderSession, so reading runs ahead of encoding and several tracks
-// are encoded at once. Both go longest track first, so that the last track
-// to be encoded, which runs alone, is a short one; the reports name each
-// track by its place in the queue. Everything is reported through the Listener, called on the
+// tracks in order (libcdio-paranoia) into bounded buffers of reused chunks,
+// and N encoder threads (one per core by default) take the tracks in queue
+// order, each with its own EncoderSession, so reading runs ahead of encoding
+// and several tracks are encoded at once. Everything is reported through the Listener, called on the
 // worker threads; the CD engine turns that into its events on its own thread.
 class ExtractionJob {
 public:
@@ -100,7 +98,6 @@ private:
 
     Settings settings_;
     std::vector<ExtractionItem> items_;
-    std::vector<int> order_;  // the items' indices in the order they are read and encoded
     Listener* listener_;
 
     std::mutex mutex_;
@@ -110,7 +107,7 @@ private:
     std::vector<QString> writtenPaths_;
     std::size_t buffered_ = 0;  // bytes in all buffers
     std::vector<std::unique_ptr<int16_t[]>> freeChunks_;
-    int nextToEncode_ = 0;  // into order_
+    int nextToEncode_ = 0;
     std::condition_variable pathCv_;  // an encoder waits for its output path
     std::vector<QString> activePaths_;
     std::mutex openMutex_;  // EncoderObject::open is called one at a time
