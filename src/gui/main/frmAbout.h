@@ -8,13 +8,21 @@
 #include <vector>
 
 class MessageBoxes;
+class QFrame;
+class QLabel;
 class ZARivizoX;
 class frmMain;
 class frmresolution;
 
 // The About box, and the program's hidden start-up form: its start-up
-// routine checks the machine and opens the main window. It stays loaded,
-// hidden, as long as the program runs.
+// routine checks the machine and opens the main window. The start-up form
+// stays loaded, hidden, as long as the program runs; the main window's About
+// command shows another one as the About window.
+//
+// The About window: a picture on the left; on the right, in a frame, the
+// product's title, its version, the maker's notice, and two links in blue,
+// the information e-mail address (Label9) and the maker's site (lbAInfo).
+// The mouse over a link makes it bold, over the frame makes both normal.
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
@@ -35,10 +43,30 @@ public:
     static QSize MeasureScreen();
 
     frmMain* mainWindow() const { return main_.get(); }
+
+    QLabel* imgLogo = nullptr;
+    QFrame* Frame1 = nullptr;  // around the texts and links
+    QLabel* lbAppTitle = nullptr;
+    QLabel* lbAppVersion = nullptr;
+    QLabel* lbCopyright = nullptr;
+    QLabel* Label9 = nullptr;  // the information address; a click writes to support
+    QLabel* lbAInfo = nullptr; // the maker's site
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void on_Label9_clicked();
+    void on_lbAInfo_clicked();
+    void on_Label9_mouseMoved();
+    void on_lbAInfo_mouseMoved();
+    void on_Frame1_mouseMoved();
     frmresolution* resolutionWindow() const { return resolution_.get(); }
     const std::vector<ComponentStatus>& components() const { return components_; }
 
 private:
+    void buildWindow();
+    QLabel* addLink(const QString& text);
     bool mainWindowMayOpen();
 
     ZARivizoX& engine_;
