@@ -43,6 +43,8 @@ public:
     static QSize MeasureScreen();
 
     frmMain* mainWindow() const { return main_.get(); }
+    frmresolution* resolutionWindow() const { return resolution_.get(); }
+    const std::vector<ComponentStatus>& components() const { return components_; }
 
     QLabel* imgLogo = nullptr;
     QFrame* Frame1 = nullptr;  // around the texts and links
@@ -50,7 +52,7 @@ public:
     QLabel* lbAppVersion = nullptr;
     QLabel* lbCopyright = nullptr;
     QLabel* Label9 = nullptr;  // the information address; a click writes to support
-    QLabel* lbAInfo = nullptr; // the maker's site
+    QLabel* lbAInfo = nullptr;  // the maker's site
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,8 +63,6 @@ private slots:
     void on_Label9_mouseMoved();
     void on_lbAInfo_mouseMoved();
     void on_Frame1_mouseMoved();
-    frmresolution* resolutionWindow() const { return resolution_.get(); }
-    const std::vector<ComponentStatus>& components() const { return components_; }
 
 private:
     void buildWindow();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +45,13 @@ public slots:
 private:
     static QStringList schemes() { return {"file", "http", "https", "mailto"}; }
 };
+
+// Moves the mouse over a point of a widget, through its window as the
+// window system would.
+void moveMouse(QWidget* widget, QPoint point) {
+    QWidget* window = widget->window();
+    QTest::mouseMove(window->windowHandle(), widget->mapTo(window, point));
+}
 
 class HelpAndLinks : public ::testing::Test {
 protected:
@@ -163,16 +171,16 @@ TEST_F(HelpAndLinks, TheMouseOverALinkMakesItBoldAndOverTheFrameMakesBothNormal)
     ASSERT_EQ(about->Frame1->childAt(frameOnly), nullptr);
     auto bold = [&] { return std::pair(about->Label9->font().bold(), about->lbAInfo->font().bold()); };
 
-    QTest::mouseMove(about->Label9, about->Label9->rect().center());
+    moveMouse(about->Label9, about->Label9->rect().center());
     EXPECT_EQ(bold(), std::pair(true, false));
-    QTest::mouseMove(about->Frame1, frameOnly);
+    moveMouse(about->Frame1, frameOnly);
     EXPECT_EQ(bold(), std::pair(false, false)) << "e-mail label, then the frame";
 
-    QTest::mouseMove(about->lbAInfo, about->lbAInfo->rect().center());
+    moveMouse(about->lbAInfo, about->lbAInfo->rect().center());
     EXPECT_EQ(bold(), std::pair(false, true));
-    QTest::mouseMove(about->Label9, about->Label9->rect().center());
+    moveMouse(about->Label9, about->Label9->rect().center());
     EXPECT_EQ(bold(), std::pair(true, true)) << "only the frame makes a label normal";
-    QTest::mouseMove(about->Frame1, frameOnly);
+    moveMouse(about->Frame1, frameOnly);
     EXPECT_EQ(bold(), std::pair(false, false));
 }
 
@@ -194,7 +202,7 @@ TEST_F(HelpAndLinks, ClosingTheAboutWindowUnloadsIt) {
     window.show();
     QPointer<frmAbout> about = openAbout();
     ASSERT_TRUE(about);
-    QTest::mouseMove(about->Label9, about->Label9->rect().center());
+    moveMouse(about->Label9, about->Label9->rect().center());
     ASSERT_TRUE(about->Label9->font().bold());
     about->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
