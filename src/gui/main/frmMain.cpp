@@ -142,7 +142,7 @@ void frmMain::buildSkinMenu() {
 void frmMain::buildHelpMenu() {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuhelp2 = mnuHelp->addAction(QStringLiteral("&Help     "), QKeySequence(Qt::Key_F1), this,
-                                       &frmMain::on_mnuhelp2_triggered);
+                                  &frmMain::on_mnuhelp2_triggered);
     mnuhome = mnuHelp->addAction(QStringLiteral("Website"), this, &frmMain::on_mnuhome_triggered);
     mnuupdate = mnuHelp->addAction(QStringLiteral("Update"), this, &frmMain::on_mnuupdate_triggered);
     mnuHelp->addSeparator();
