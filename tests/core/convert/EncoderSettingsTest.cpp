@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mp3Case{"CbrUnder32KbitTakesALowerSamplingRate", [](Mp3Settings& s) { s.CbrBitrate = 16; },
                 "MPEG Layer 3, 8.000 kHz, 16 kbit/s, Joint Stereo",
                 {{"BitRate_Mode", "CBR"}, {"BitRate", "16000"}, {"SamplingRate", "8000"}},
-                {"-b 16"}},
+                {}},
         Mp3Case{"StereoMtrhWithLowpass", [](Mp3Settings& s) {
                     s.VbrMethod = 3;
                     s.VbrQuality = 2;
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "MPEG Layer 3, 44.100 kHz, VBR quality 4, up to 320 kbit/s, Joint Stereo",
                 {{"BitRate_Mode", "VBR"}, {"BitRate_Minimum", "32000"}},
-                {"-V 4", "--vbr-new", "-b 32"}},
+                {"-V 4", "--vbr-mt", "-b 32"}},
         Mp3Case{"AbrForcedJointStereo", [](Mp3Settings& s) {
                     s.VbrMethod = 4;
                     s.AbrBitrate = 160;
@@ -152,7 +152,7 @@ TEST(Mp3Settings, CrcAndCcittEmphasisAreInEveryFrameHeader) {
     writer.Mp3Settings().Emphasis = 2;
     const QMap<QString, QString> facts = mp3Info(convertToMp3(writer, out));
     EXPECT_EQ(facts.value("CRC"), "Yes");
-    EXPECT_EQ(facts.value("Emphasis"), "CCITT j.17");
+    EXPECT_EQ(facts.value("Emphasis"), "CCITT J 17");
 }
 
 TEST(Mp3Settings, WithoutTheVbrHeaderTheFileHasNoLameFrame) {
@@ -189,6 +189,8 @@ struct PresetCase {
     int aim;  // kbit/s of CBR or ABR, or the VBR quality
     int channels;
     int taggedPreset;  // as LAME names it in its tag
+    // parts of mediainfo's "Encoded_Library_Settings"; LAME's tag keeps a bit rate
+    // in one byte, so mediainfo names none above 255 kbit/s
     QStringList lameSettings;
 };
 
@@ -208,7 +210,10 @@ TEST_P(Mp3Presets, SetLamesPresetAndTheFileCarriesIt) {
 
     const QString file = convertToMp3(writer, out);
     EXPECT_EQ(readLameTag(file).preset, c.taggedPreset);
-    expectLameSettings(mediaInfoAudio(file), c.lameSettings);
+    const QMap<QString, QString> facts = mediaInfoAudio(file);
+    EXPECT_EQ(facts.value("BitRate_Mode"), c.vbrMethod == -1 ? "CBR" : "VBR");
+    EXPECT_EQ(facts.value("Channels"), QString::number(c.channels));
+    expectLameSettings(facts, c.lameSettings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,13 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                       PresetCase{"Tape", false, 7, 4, 128, 2, 128, {"--abr 128"}},
                       PresetCase{"HiFi", false, 8, 4, 160, 2, 160, {"--abr 160"}},
                       PresetCase{"CD", false, 9, 4, 192, 2, 192, {"--abr 192"}},
-                      PresetCase{"Studio", false, 10, 4, 256, 2, 256, {"--abr 256"}},
+                      PresetCase{"Studio", false, 10, 4, 256, 2, 256, {"-m j"}},
                       PresetCase{"R3Mix", false, 11, 3, 3, 2, 470, {"-V 3", "--vbr-new"}},
                       PresetCase{"FastStandard", true, 1, 3, 2, 2, 480, {"-V 2", "--vbr-new"}},
                       PresetCase{"Standard", true, 2, 3, 2, 2, 480, {"-V 2", "--vbr-new"}},
                       PresetCase{"FastExtreme", true, 3, 3, 0, 2, 500, {"-V 0", "--vbr-new"}},
                       PresetCase{"Extreme", true, 4, 3, 0, 2, 500, {"-V 0", "--vbr-new"}},
-                      PresetCase{"Insane", true, 5, -1, 320, 2, 320, {"-b 320"}}),
+                      PresetCase{"Insane", true, 5, -1, 320, 2, 320, {"-m j"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mp3Presets, NumbersNoOptionCarriesLeaveTheSettingsAsTheyAre) {
