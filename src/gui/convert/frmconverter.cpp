@@ -9,6 +9,8 @@
 #include "gui/controls/HoverImage.h"
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/cpvProgressBar.h"
+#include "gui/convert/frmMP3.h"
+#include "gui/convert/frmOgg.h"
 #include "gui/files/BrowseForFolder.h"
 
 #include <QAction>
@@ -101,6 +103,8 @@ frmconverter::frmconverter(MessageBoxes& messages, QWidget* mainWindow)
     FileW = new AudioFile(this);
     Timer1 = new QTimer(this);
     Timer1->setInterval(kTimer1Interval);
+    showMp3Options = [](frmconverter& converter) { frmMP3(converter).exec(); };
+    showOggOptions = [](frmconverter& converter) { frmOgg(converter).exec(); };
 
     buildMenu();
     auto* central = new QWidget(this);

@@ -43,8 +43,9 @@ public:
     void UseSkinnableControls();
     void UseOwnDrawnControls();
 
-    // The options of the MP3 and Ogg Vorbis output, opened by "Set". They
-    // edit FileW and then call ShowWriterFormat().
+    // The options of the MP3 and Ogg Vorbis output, opened by "Set": the
+    // modal dialogs frmMP3 and frmOgg. They edit FileW and then call
+    // ShowWriterFormat().
     std::function<void(frmconverter&)> showMp3Options;
     std::function<void(frmconverter&)> showOggOptions;
     // Empties the rate list and shows the writer's FormatText in it, selected.
