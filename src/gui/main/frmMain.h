@@ -3,6 +3,7 @@
 #include "gui/main/StatusPanels.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 
@@ -17,6 +18,7 @@ class QPoint;
 class QStatusBar;
 class TrackListPanel;
 class ZARivizoX;
+class frmcddb;
 
 // The main window: the drive strip and track list (TrackList), one of two
 // panels in the same place, the player panel Frame1 or the extraction panel
@@ -145,5 +147,6 @@ private:
     ZARivizoX& engine_;
     MessageBoxes& messages_;
     EncoderSet encoders_;
+    QPointer<frmcddb> cddbWindow_;  // the CDDB window while it is open
     std::array<QLabel*, 4> statusPanels_{};
 };
