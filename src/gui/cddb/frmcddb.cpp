@@ -41,13 +41,14 @@ const QString kInitialYear = QStringLiteral("2002");
 const QString kDefaultPort = QStringLiteral("80");
 const QString kEmailSetting = QStringLiteral("email");
 
-// The window's client area and where the server settings lie, in twips:
-// beyond the lower right corner, so never on screen (their boxes are still
-// reached by their access keys).
+// The window's client area, in twips, and how far beyond its lower right
+// corner the server settings lie, so that they are never on screen (their
+// boxes are still reached by their access keys). A window that its fonts
+// make larger keeps the group as far beyond its corner.
 constexpr int kClientWidthTwips = 5895;
 constexpr int kClientHeightTwips = 3270;
-constexpr int kServerGroupLeftTwips = 7800;
-constexpr int kServerGroupTopTwips = 6120;
+constexpr int kServerGroupBeyondRightTwips = 7800 - kClientWidthTwips;
+constexpr int kServerGroupBeyondBottomTwips = 6120 - kClientHeightTwips;
 constexpr int kExtendedInfoMaxChars = 200;
 
 int twipsToPixels(const QWidget* widget, int twips) { return twips * widget->logicalDpiX() / 1440; }
@@ -111,11 +112,7 @@ frmcddb::frmcddb(const CddbWindowHost& host)
     buildServerGroup();
     connectHandlers();
     Form_Load();
-
-    const QSize designed(twipsToPixels(this, kClientWidthTwips), twipsToPixels(this, kClientHeightTwips));
-    setFixedSize(designed.expandedTo(sizeHint()));
-    Frame2->move(twipsToPixels(this, kServerGroupLeftTwips), twipsToPixels(this, kServerGroupTopTwips));
-    centreOnScreen(this);
+    placeWindow();
 }
 
 frmcddb::~frmcddb() = default;
@@ -212,6 +209,16 @@ void frmcddb::buildServerGroup() {
     Frame2->adjustSize();
 }
 
+// A fixed size, at least the designed one; the server settings beyond the
+// lower right corner; centred on the screen.
+void frmcddb::placeWindow() {
+    const QSize designed(twipsToPixels(this, kClientWidthTwips), twipsToPixels(this, kClientHeightTwips));
+    setFixedSize(designed.expandedTo(sizeHint()));
+    Frame2->move(width() + twipsToPixels(this, kServerGroupBeyondRightTwips),
+                 height() + twipsToPixels(this, kServerGroupBeyondBottomTwips));
+    centreOnScreen(this);
+}
+
 void frmcddb::connectHandlers() {
     connect(cmdCDInfo, &QPushButton::clicked, this, &frmcddb::on_cmdCDInfo_click);
     connect(Titles, &QComboBox::activated, this, &frmcddb::on_Titles_click);
@@ -231,8 +238,10 @@ void frmcddb::connectHandlers() {
     });
 }
 
-// The component is created here; it reads the disc of a drive by its name
-// in the list, and the server boxes as each command found them.
+// The window's load, once its controls exist: every step of setting the
+// window up from outside (component, drives, settings) is here. The
+// component reads the disc of a drive by its name in the list, and the
+// server boxes as each command found them.
 void frmcddb::Form_Load() {
     skipOnFailure([this] {
         objCDDB = std::make_shared<DezezEVE>(host_.engine, [boxes = serverBoxes_] { return *boxes; });

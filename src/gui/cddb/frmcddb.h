@@ -110,6 +110,7 @@ private:
     void buildServerGroup();
     void connectHandlers();
     void Form_Load();
+    void placeWindow();
 
     void showSelectGroup();
     void showSubmitGroup();

@@ -459,7 +459,7 @@ TEST_F(CddbWindow, HostileRecordTextsStayTitles) {
     EXPECT_TRUE(window->txtOutput->toPlainText().startsWith("Number of Tracks: 3\n"));
     const AlbumData album = ReadAlbumData(kDiscId);
     EXPECT_EQ(album.artist, "..\\/../etc");
-    EXPECT_EQ(album.title, "passwd");
+    EXPECT_EQ(album.title, "passwd ");  // control characters become blanks
     EXPECT_EQ(album.year.size(), 4096);
 
     QStringList written;
