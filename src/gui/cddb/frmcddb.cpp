@@ -42,9 +42,9 @@ const QString kDefaultPort = QStringLiteral("80");
 const QString kEmailSetting = QStringLiteral("email");
 
 // The window's client area, in twips, and how far beyond its lower right
-// corner the server settings lie, so that they are never on screen (their
-// boxes are still reached by their access keys). A window that its fonts
-// make larger keeps the group as far beyond its corner.
+// corner the server settings lie, so that they are never on screen. A
+// window that its fonts make larger keeps the group as far beyond its
+// corner.
 constexpr int kClientWidthTwips = 5895;
 constexpr int kClientHeightTwips = 3270;
 constexpr int kServerGroupBeyondRightTwips = 7800 - kClientWidthTwips;
