@@ -31,6 +31,7 @@ public:
 
     bool failing = false;
     QList<Track> disc;
+    QString discId;
     QList<int> refusedTracks;  // QueueTrack refuses these
     int stopCalls = 0;
     QStringList calls;  // "attach", "encode on", "encode off", "clear"
@@ -57,7 +58,7 @@ public:
     void SetSpeed(int) override {}
     void Eject() override {}
     void CloseTray() override {}
-    QString DiscId() override { return QString(); }
+    QString DiscId() override { return discId; }
     int TrackCount() override { return int(disc.size()); }
     long TrackStart(int track) override { return disc.value(track - 1).start; }
     long TrackLength(int track) override { return disc.value(track - 1).length; }

@@ -1,9 +1,18 @@
 #include "core/encode/ExtractionPlan.h"
 
+#include "core/cddb/CddbTitleStore.h"
 #include "core/disc/DiscTracks.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/encode/EncoderSet.h"
 #include "core/encode/OutputFile.h"
+
+namespace {
+
+// What the files of the engine's disc say about the album: the album data
+// of its last CDDB import.
+AlbumData discAlbumData(ZARivizoX& engine) { return ReadAlbumData(engine.DiscId()); }
+
+}  // namespace
 
 ExtractionPlan::ExtractionPlan(EncoderSet& encoders, const OutputSettings& settings, const QString& saveFolder)
     : encoders_(encoders), settings_(settings), saveFolder_(saveFolder) {}
@@ -66,6 +75,11 @@ ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTr
     tags.title = tracks.track(track).title;
     tags.trackNumber = track;
     tags.trackTotal = tracks.count();
+    const AlbumData album = discAlbumData(engine);
+    tags.album = album.title;
+    tags.artist = album.artist;
+    tags.year = album.year;
+    tags.genre = album.genre;
     const auto chosen = ChooseOutputFile(saveFolder_, tags.title, OutputExtension(settings_.format), reserved_);
     if (chosen) {
         tracks.setTitle(track, chosen->title);

@@ -211,6 +211,10 @@ void TrackListPanel::StartDrivePoll() { Timer1->start(); }
 
 void TrackListPanel::StopDrivePoll() { Timer1->stop(); }
 
+int TrackListPanel::SelectedDrive() const { return cboDevices->currentIndex(); }
+
+void TrackListPanel::SelectDrive(int drive) { cboDevices->setCurrentIndex(drive); }
+
 void TrackListPanel::on_lvwTracks_itemDoubleClicked(QTreeWidgetItem* row) {
     lvwTracks->setCurrentItem(row);
     emit playRequested();

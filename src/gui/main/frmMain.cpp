@@ -9,6 +9,7 @@
 #include "gui/controls/CentreOnScreen.h"
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/SkipOnFailure.h"
+#include "gui/cddb/frmcddb.h"
 #include "gui/convert/frmconverter.h"
 #include "gui/disc/TrackListPanel.h"
 #include "gui/encode/ExtractionPanel.h"
@@ -239,6 +240,10 @@ void frmMain::Form_Unload() {
     skipOnFailure([this] { Frame4->StopRunningJob(); });
     skipOnFailure([this] { Frame4->ReleaseEncoders(); });
     skipOnFailure([this] { stopPlayback(); });
+    skipOnFailure([this] {
+        if (cddbWindow_)
+            cddbWindow_->close();
+    });
 }
 
 void frmMain::stopPlayback() {
@@ -267,9 +272,12 @@ void frmMain::on_mnuShowExtractor_triggered() { setExtractorShown(mnuShowExtract
 // Starting playback brings the player panel back.
 void frmMain::on_Frame1_playStarted() { setExtractorShown(false); }
 
-// While a job runs the drive lists and the menus are locked.
+// While a job runs the drive lists, the menus and the CDDB window (which
+// can choose another drive and rename tracks) are locked.
 void frmMain::on_Frame4_jobRunningChanged(bool running) {
     TrackList->setDriveChoiceEnabled(!running);
+    if (cddbWindow_)
+        cddbWindow_->setEnabled(!running);
     for (QMenu* menu : {mnuEdit, mnuSkin, mnuHelp, mnuFile, mnuWhileRipping})
         menu->menuAction()->setEnabled(!running);
     for (QAction* command : {mnuShowExtractor, mnuCDDB, mnuConverter, mnuTagEditor})
@@ -302,8 +310,11 @@ void frmMain::on_mnuPopPlay_triggered() { Frame1->on_cmdplay_clicked(); }
 void frmMain::on_mnuPopForward_triggered() { Frame1->on_cmdForward_clicked(); }
 void frmMain::on_mnuPopBack_triggered() { Frame1->on_cmdback_clicked(); }
 
-// The CDDB and skin commands open nothing: they do nothing.
-void frmMain::on_mnuCDDB_triggered() {}
+void frmMain::on_mnuCDDB_triggered() {
+    openCddbWindow(cddbWindow_, CddbWindowHost{this, engine_, *TrackList, *this, messages_});
+}
+
+// The skin commands open nothing: they do nothing.
 void frmMain::on_mnuRandomHue_triggered() {}
 void frmMain::on_mnuNoSkin_triggered() {}
 void frmMain::on_mnuChangeSkin_triggered() {}

@@ -19,6 +19,7 @@ class QPoint;
 class QStatusBar;
 class TrackListPanel;
 class ZARivizoX;
+class frmcddb;
 
 // The main window: the drive strip and track list (TrackList), one of two
 // panels in the same place, the player panel Frame1 or the extraction panel
@@ -147,6 +148,7 @@ private:
     ZARivizoX& engine_;
     MessageBoxes& messages_;
     EncoderSet encoders_;
+    QPointer<frmcddb> cddbWindow_;  // the CDDB window while it is open
     std::array<QLabel*, 4> statusPanels_{};
     QPointer<frmAbout> about_;  // the About window while it is loaded
 };

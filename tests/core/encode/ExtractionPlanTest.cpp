@@ -1,7 +1,10 @@
 // The extraction plan against an engine that records what it is asked.
+#include "core/cddb/CddbTitleStore.h"
 #include "core/disc/DiscTracks.h"
+#include "core/disc/TitleCache.h"
 #include "core/encode/EncoderSet.h"
 #include "core/encode/ExtractionPlan.h"
+#include "support/DiscTestSupport.h"
 #include "support/FakeCdEngine.h"
 #include "support/QtPrinters.h"
 
@@ -121,6 +124,30 @@ TEST_F(ExtractionPlanTest, TheChosenFormatsEncoderIsSetUpAndAttached) {
     engine.calls.clear();
     ExtractionPlan(encoders, wave, folder).TransferEncoderSettings(engine);
     EXPECT_EQ(engine.calls, QStringList{"encode off"});  // WAVE: the engine writes it itself
+}
+
+// The album data kept for the engine's disc (by its last CDDB import) goes
+// into every track's tags; another disc's does not.
+TEST_F(ExtractionPlanTest, TracksCarryTheAlbumDataOfTheirDisc) {
+    TestSupport::TempDataFolders folders;
+    ASSERT_TRUE(QDir().mkpath(TitleCacheFolder()));
+    QString error;
+    ASSERT_TRUE(WriteAlbumData("0e000903", AlbumData{"Tone Makers", "Sines", "2002", "Tones"}, &error));
+    tick({1, 5});
+    for (const QString& discId : {QStringLiteral("0e000903"), QStringLiteral("0e000904")}) {
+        engine.discId = discId;
+        queue(OggVorbisKind);
+        ASSERT_EQ(engine.queued.size(), 2);
+        const bool imported = discId == "0e000903";
+        for (const auto& queued : engine.queued) {
+            EXPECT_EQ(queued.tags.album, imported ? "Sines" : "");
+            EXPECT_EQ(queued.tags.artist, imported ? "Tone Makers" : "");
+            EXPECT_EQ(queued.tags.year, imported ? "2002" : "");
+            EXPECT_EQ(queued.tags.genre, imported ? "Tones" : "");
+            EXPECT_EQ(queued.tags.trackTotal, 5);
+        }
+        EXPECT_EQ(engine.queued[1].tags.title, "Track 5");
+    }
 }
 
 // Names are shortened after the number format and the blanks: a title that
