@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -124,6 +125,40 @@ TEST_F(PlayerWindow, EndMarginStartsTheNextTrack) {
     ASSERT_TRUE(waitFor([&] { return selectedRow() == 2; }, 6000));
     EXPECT_EQ(window->Frame1->Slider1->minimum(), start(2));
     ASSERT_TRUE(waitFor([&] { return engine.PlayingTrack() == 2; }));
+}
+
+// The end of the disc, five times in a row on one window: playback stops
+// within a second of the last track's end, the status says so, and the row
+// the user then plays is the one played (no stale end-of-track advance).
+TEST_F(PlayerWindow, EndOfTheDiscStopsAndTheNextChosenRowPlays) {
+    open({"tone:440:1", "tone:550:1", "tone:660:2"});
+    window->show();
+    QTreeWidget* list = window->TrackList->lvwTracks;
+    const auto rowCentre = [&](int track) { return list->visualItemRect(list->topLevelItem(track - 1)).center(); };
+    const long discEnd = start(3) + engine.TrackLength(3);
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        selectRow(3);
+        window->Frame1->cmdplay->click();
+        // A new sound stream may take a while to start: wait for the last second.
+        ASSERT_TRUE(waitFor([&] { return engine.PlayPosition() >= discEnd - 75; }, 8000));
+        QElapsedTimer lastSecond;
+        lastSecond.start();
+        ASSERT_TRUE(waitFor([&] { return engine.DriveState() == DriveStatus::DiscIdle; }, 2000));
+        ASSERT_TRUE(waitFor([&] { return window->StatusPanelText(1) == "Disc Loaded..."; }, 2000));
+        EXPECT_LT(lastSecond.elapsed(), 2000);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(2));
+        QTest::qWait(300);
+        EXPECT_EQ(selectedRow(), 2);
+        EXPECT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(2));
+        ASSERT_EQ(engine.DriveState(), DriveStatus::Playing);
+        QTest::qWait(300);
+        EXPECT_EQ(engine.PlayingTrack(), 2);
+        EXPECT_EQ(selectedRow(), 2);
+        window->Frame1->cmdstop->click();
+    }
 }
 
 TEST_F(PlayerWindow, SliderSeeksOnlyWhilePlaying) {
