@@ -10,6 +10,7 @@
 #include "core/player/VolumeControl.h"
 #include "support/SoundServer.h"
 #include "support/DiscTestSupport.h"
+#include "support/FakeCdEngine.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMouseEvent>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -42,10 +45,7 @@ protected:
     void selectRow(int track) {
         window->TrackList->lvwTracks->setCurrentItem(track ? window->TrackList->lvwTracks->topLevelItem(track - 1) : nullptr);
     }
-    int selectedRow() const {
-        QTreeWidgetItem* row = window->TrackList->lvwTracks->currentItem();
-        return row ? window->TrackList->lvwTracks->indexOfTopLevelItem(row) + 1 : 0;
-    }
+    int selectedRow() const { return window->TrackList->SelectedTrack(); }
     bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
     long start(int track) { return writer.trackStart(track); }
 
@@ -247,6 +247,88 @@ TEST_F(PlayerWindow, ButtonsCarryTheirTooltipsAndOneSetShows) {
     EXPECT_TRUE(window->Frame1->Option1[4]->isVisible());
     EXPECT_FALSE(window->Frame1->Option1[2]->isVisible());
     EXPECT_TRUE(window->Frame1->Option1[0]->isChecked());
+}
+
+// ---- The position slider and the selected row, on a fake engine that
+// records what it is asked to play ----
+
+class PlayerOnFakeEngine : public ::testing::Test {
+protected:
+    static constexpr long kTrack1 = 150, kTrack2 = 150 + 4500, kEnd = kTrack2 + 3000;
+    void SetUp() override {
+        engine.disc = {{kTrack1, kTrack2 - kTrack1}, {kTrack2, kEnd - kTrack2}};
+        window = std::make_unique<frmMain>(engine);
+        window->show();
+        slider = window->Frame1->Slider1;
+    }
+    // Plays track 1 and lets the slider follow the engine to `position`.
+    void playAt(long position) {
+        engine.position = position;
+        window->TrackList->SelectTrack(1);
+        window->Frame1->cmdplay->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->StatusPanelText(1) == "Playing..." && slider->value() == position; }));
+    }
+    QPoint handleCentre() const {
+        QStyleOptionSlider option;
+        (slider->*(&SliderStyle::initStyleOption))(&option);
+        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    }
+    void sendMouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &event);
+    }
+    // Reaches QSlider's protected style option.
+    struct SliderStyle : QSlider {
+        using QSlider::initStyleOption;
+    };
+
+    TestSupport::TempDataFolders folders;
+    FakeCdEngine engine{{{"0", "Image", "disc.cue"}}};
+    std::unique_ptr<frmMain> window;
+    QSlider* slider = nullptr;
+};
+
+using Range = FakeCdEngine::Range;
+
+// A drag that rests before it is let go: the slider stays where the user
+// holds it, and letting go seeks once, from there to the end of the track.
+TEST_F(PlayerOnFakeEngine, DragThatRestsSeeksOnceWhereItIsLetGo) {
+    playAt(300);
+    const QPoint grip = handleCentre();
+    sendMouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    ASSERT_TRUE(slider->isSliderDown());
+    const QPoint drop = grip + QPoint(slider->width() / 3, 0);
+    sendMouse(QEvent::MouseMove, drop, Qt::LeftButton);
+    const int held = slider->sliderPosition();
+    ASSERT_GT(held, 1000);
+    engine.position = 310;  // playback goes on meanwhile
+    QTest::qWait(400);
+    EXPECT_EQ(slider->sliderPosition(), held);
+    EXPECT_TRUE(engine.playedRanges.isEmpty());
+    sendMouse(QEvent::MouseButtonRelease, drop, Qt::NoButton);
+    EXPECT_EQ(engine.playedRanges, (QList<Range>{{held, kTrack2}}));
+}
+
+// A click on the groove moves five seconds, and seeks there.
+TEST_F(PlayerOnFakeEngine, ClickOnTheGrooveMovesFiveSeconds) {
+    playAt(300);
+    const QPoint right(slider->width() - 3, slider->height() / 2);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, right);
+    EXPECT_EQ(engine.playedRanges, (QList<Range>{{300 + 5 * 75, kTrack2}}));
+}
+
+// Play takes the selected row; a row unselected with Ctrl+click keeps the
+// focus but is not played: with no selected row the track number is 0.
+TEST_F(PlayerOnFakeEngine, PlayTakesTheSelectedRowNotTheFocusedOne) {
+    QTreeWidget* list = window->TrackList->lvwTracks;
+    const QPoint row2 = list->visualItemRect(list->topLevelItem(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row2);
+    window->Frame1->cmdplay->click();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row2);
+    ASSERT_EQ(list->currentItem(), list->topLevelItem(1));
+    ASSERT_TRUE(list->selectedItems().isEmpty());
+    window->Frame1->cmdplay->click();
+    EXPECT_EQ(engine.playedTracks, (QList<int>{2, 0}));
 }
 
 // ---- Mixer, against the test sound server ----
