@@ -116,7 +116,8 @@ QWidget* PlayerPanel::buildMixerControls() {
     Option1Group = new QButtonGroup(box);
     for (int line = 0; line < int(Option1.size()); ++line) {
         Option1[line] = new QRadioButton(VolumeControl::lineName(line), box);
-        Option1[line]->setVisible(line == 0 || line == 4);
+        Option1[line]->setVisible(line == 0 || line == VolumeControl::OwnPlaybackLine);
+        Option1[line]->setEnabled(VolumeControl1->canGovern(line));  // no pretending
         Option1Group->addButton(Option1[line], line);
     }
     layout->addWidget(Slider2, 0, 0, 1, 2);

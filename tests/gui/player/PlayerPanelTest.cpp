@@ -366,12 +366,43 @@ TEST_F(MixerPanel, ChangesFromOutsideReachTheSliderAndTheMuteBox) {
     ASSERT_TRUE(waitFor([&] { return !window->Frame1->Check1->isChecked(); }));
 }
 
+// "CD" governs what this program plays: the level recorded from the null
+// sink's monitor follows the slider and the mute box, "Master" stays as it
+// was, and a change of the program's stream made outside reaches the panel.
+TEST_F(MixerPanel, CdLineGovernsWhatThisProgramPlays) {
+    open({"tone:440:20"});
+    PlayerPanel& panel = *window->Frame1;
+    ASSERT_TRUE(panel.Option1[VolumeControl::OwnPlaybackLine]->isEnabled());
+    panel.Option1[VolumeControl::OwnPlaybackLine]->click();
+    panel.Slider2->setValue(100);
+    panel.cmdplay->click();
+    ASSERT_TRUE(waitFor([&] { return engine.PlayPosition() > start(1) + 40 && ownSinkInputs().size() == 1; }));
+
+    const double full = recordedLevel(500);
+    ASSERT_GT(full, 0.05);
+    panel.Slider2->setValue(20);
+    EXPECT_LT(recordedLevel(500), full * 0.1);
+    panel.Check1->click();
+    EXPECT_LT(recordedLevel(500), full * 0.001);
+    const QString master = amixer({"get", "Master"});
+    EXPECT_TRUE(master.contains("[60%]") && master.contains("[on]")) << master.toStdString();
+
+    const QString stream = QString::number(ownSinkInputs().front().index);
+    ASSERT_TRUE(pactl({"set-sink-input-volume", stream, "35%"}));
+    ASSERT_TRUE(waitFor([&] { return panel.Slider2->value() == 35; }));
+    EXPECT_EQ(panel.Slider2Caption->text(), "35%");
+    ASSERT_TRUE(pactl({"set-sink-input-mute", stream, "0"}));
+    ASSERT_TRUE(waitFor([&] { return !panel.Check1->isChecked(); }));
+    panel.cmdstop->click();
+}
+
 }  // namespace
 
 namespace {
 
 // With no sound server to reach, playback goes to the silent output at the
-// pace of real time and the mixer controls do nothing. It runs in a process
+// pace of real time, the mixer controls do nothing and its lines are
+// disabled. It runs in a process
 // of its own: the sound library keeps what it learnt about the server.
 TEST_F(PlayerWindow, WithoutASoundServerThePanelStillWorks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -379,7 +410,9 @@ TEST_F(PlayerWindow, WithoutASoundServerThePanelStillWorks) {
         {
             qputenv("PULSE_SERVER", "unix:/nonexistent/sonvale-no-server");
             open({"tone:440:4"});
-            const bool mixerIdle = !window->Frame1->VolumeControl1->lineAvailable();
+            const bool mixerIdle = !window->Frame1->VolumeControl1->lineAvailable() &&
+                                   !window->Frame1->Option1[0]->isEnabled() &&
+                                   !window->Frame1->Option1[VolumeControl::OwnPlaybackLine]->isEnabled();
             window->Frame1->Slider2->setValue(40);
             window->Frame1->Check1->click();
             const bool volumeIgnored = window->Frame1->VolumeControl1->Volume() == 0;
