@@ -65,6 +65,13 @@ void printTag(const Id3v1::Tag& tag) {
 
 int fail(const QString& message) { return failWith(Failure, message); }
 
+// Says which characters the tag could not hold.
+void noteUnwritable(const Id3v1::Tag& tag) {
+    const QString unwritable = Id3v1::unwritableCharacters(tag);
+    if (!unwritable.isEmpty())
+        printLine(stderr, QStringLiteral("sonvale-cli: note: the ID3 tag cannot hold \"%1\"; written as \"?\"").arg(unwritable));
+}
+
 int usage(const QString& message) { return failWith(UsageError, message); }
 
 // A genre given as a number 0 to 255 or as a name from the list.
@@ -123,6 +130,7 @@ int setTag(const QString& path, const TagEdits& edits) {
     QString error;
     if (!Id3v1::saveToFile(path, tag, error))
         return fail(error);
+    noteUnwritable(tag);
     return Success;
 }
 

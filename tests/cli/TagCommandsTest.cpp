@@ -90,4 +90,15 @@ TEST_F(TagCli, AddSetShowRemove) {
     EXPECT_EQ(readBytes(path), original);
 }
 
+// Tag texts are Windows-1252: "€" is stored as 0x80; a character it cannot
+// hold is written as "?", and the command says so.
+TEST_F(TagCli, SetStoresWindows1252AndNamesWhatTheTagCannotHold) {
+    const QString path = mp3("w.mp3", Id3v1::emptyTagBytes());
+    const ToolRun run = cli({"tag", "set", path, "--title", QStringLiteral("5€ ☃")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readBytes(path).right(128).mid(3, 6), QByteArray("5\x80 ?  "));
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("☃"))) << run.err.toStdString();
+}
+
 }  // namespace

@@ -10,8 +10,9 @@
 //   97      30      comment
 //   127     1       genre number
 //
-// Texts are ISO-8859-1 on disk. A field is read up to its first NUL byte
-// with blanks trimmed at both ends, and written padded with blanks.
+// Texts are in Windows-1252 (the Western Windows code page) on disk. A field
+// is read up to its first NUL byte with blanks trimmed at both ends, and
+// written padded with blanks.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -53,8 +54,12 @@ bool hasTagMarker(const QByteArray& last128);
 std::optional<Tag> parse(const QByteArray& last128);
 
 // The 128 bytes of a tag: "TAG", the texts padded with blanks or cut to
-// their widths (a character ISO-8859-1 cannot hold becomes "?"), the genre.
+// their widths (a character Windows-1252 cannot hold becomes "?"), the genre.
 QByteArray encode(const Tag& tag);
+
+// The characters of the tag's texts (within their widths) that Windows-1252
+// cannot hold and encode() writes as "?", each once; "" when none.
+QString unwritableCharacters(const Tag& tag);
 
 // The tag "Add ID3" appends: "TAG", 124 zero bytes and genre 255.
 QByteArray emptyTagBytes();

@@ -350,4 +350,37 @@ TEST_F(TagWindows, ChooserShowsTheFolderChainAndAClickOnAnAncestorGoesThere) {
     EXPECT_EQ(chooser.folder(), dir.filePath("one"));  // a subfolder takes a double-click
 }
 
+// The editor shows the Windows-1252 characters of a tag and, before saving
+// characters the tag cannot hold as "?", asks; No keeps the file as it was.
+TEST_F(TagWindows, EditorShowsWindows1252TextAndAsksBeforeLosingCharacters) {
+    QByteArray tag = Id3v1::encode({"", "Band", "", "", "", 255});
+    tag.replace(3, 11, "5\x80 \x93quoted\x94");
+    const QString path = writeMp3("euro.mp3", tag);
+    const QByteArray before = readBytes(path);
+    {
+        frmTag editor(path, messages);
+        editor.show();
+        EXPECT_EQ(editor.Title->text(), QStringLiteral("5€ “quoted”"));
+        editor.Artist->setText(QStringLiteral("Snow ☃ man"));
+        messages.answers = {false};
+        editor.cmdSave->click();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].icon, Icon::Question);
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("☃"))) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(readBytes(path), before);
+
+        messages.answers = {true};
+        editor.cmdSave->click();
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(readBytes(path).right(128).mid(3, 42),
+              QByteArray("5\x80 \x93quoted\x94").leftJustified(30, ' ') + "Snow ? man  ");
+
+    messages.shown.clear();
+    frmTag again(path, messages);
+    again.cmdSave->click();  // nothing to lose: no question
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
 }  // namespace
