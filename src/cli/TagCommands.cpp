@@ -175,8 +175,7 @@ int mpeginfo(const QStringList& args) {
             }
             printMpegInfo(path, info);
         } catch (const MpegInfoError& error) {
-            printLine(stderr, QStringLiteral("%1: %2").arg(path, QString::fromStdString(error.what())));
-            result = Failure;
+            result = fail(QString::fromStdString(error.what()));  // it names the file
         }
     }
     return result;

@@ -2,8 +2,11 @@
 #include "support/TagTestFiles.h"
 #include "core/tags/Id3v1.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace TagTestFiles;
 
@@ -99,6 +102,40 @@ TEST_F(TagCli, SetStoresWindows1252AndNamesWhatTheTagCannotHold) {
     EXPECT_EQ(readBytes(path).right(128).mid(3, 6), QByteArray("5\x80 ?  "));
     EXPECT_EQ(run.err.count('\n'), 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("☃"))) << run.err.toStdString();
+}
+
+// Anything that is not a regular file (a FIFO would wait for a writer for
+// ever, a folder cannot be read as one) is refused at once with one line
+// naming it; mpeginfo goes on with the next file and fails in the end.
+TEST_F(TagCli, WhatIsNotARegularFileIsRefusedAtOnce) {
+    const QString fifo = dir.filePath("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("x.mp3");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString song = mp3("song.mp3");
+    const auto cliQuickly = [](const QStringList& args) {
+        return runTool(cliPath(), args, QProcessEnvironment::systemEnvironment(), 10000);
+    };
+
+    const ToolRun info = cliQuickly({"mpeginfo", fifo, folder, song});
+    EXPECT_EQ(info.exitCode, 1);
+    const QStringList complaints = info.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(complaints.size(), 2) << info.err.toStdString();
+    EXPECT_TRUE(complaints[0].contains(fifo) && complaints[0].contains("FIFO")) << info.err.toStdString();
+    EXPECT_TRUE(complaints[1].contains(folder) && complaints[1].contains("folder")) << info.err.toStdString();
+    EXPECT_TRUE(info.out.startsWith("File: " + song.toUtf8() + "\nBitrate: 128Kbit\n")) << info.out.toStdString();
+
+    for (const QString& path : {fifo, folder}) {
+        for (const QStringList& args : std::vector<QStringList>{{"tag", "show", path},
+                                                                 {"tag", "set", path, "--title", "x"},
+                                                                 {"tag", "add", path},
+                                                                 {"tag", "remove", path}}) {
+            const ToolRun run = cliQuickly(args);
+            EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
+        }
+    }
 }
 
 }  // namespace

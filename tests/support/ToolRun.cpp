@@ -4,12 +4,13 @@
 
 namespace TestSupport {
 
-ToolRun runTool(const QString& program, const QStringList& args, const QProcessEnvironment& environment) {
+ToolRun runTool(const QString& program, const QStringList& args, const QProcessEnvironment& environment,
+                int timeoutMs) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, args);
     ToolRun run;
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(timeoutMs))
         return run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = process.readAllStandardOutput();

@@ -15,8 +15,10 @@ struct ToolRun {
     QString outText() const { return QString::fromLocal8Bit(out); }
 };
 
+// A tool still running after `timeoutMs` is killed (exitCode -1).
 ToolRun runTool(const QString& program, const QStringList& args,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                int timeoutMs = 120000);
 
 // sonvale-cli as built next to the tests, with its per-user data folder at
 // <dataHome>/sonvale (XDG_DATA_HOME), so it sees that folder's images and

@@ -1,10 +1,10 @@
 #include "core/tags/Id3v1.h"
 
-#include <QFile>
+#include "core/files/RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -101,21 +101,7 @@ QString systemError(const QString& what, const QString& path) {
 // An open regular file, closed when it goes out of scope.
 class TagFile {
 public:
-    TagFile(const QString& path, int flags) : path_(path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = systemError(QStringLiteral("cannot open"), path);
-            return;
-        }
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) {
-            error_ = systemError(QStringLiteral("cannot examine"), path);
-        } else if (!S_ISREG(info.st_mode)) {
-            error_ = QStringLiteral("%1 is not a regular file").arg(path);
-        } else {
-            length_ = info.st_size;
-        }
-    }
+    TagFile(const QString& path, int flags) : path_(path) { fd_ = openRegularFile(path, flags, &length_, &error_); }
     ~TagFile() {
         if (fd_ >= 0)
             ::close(fd_);
