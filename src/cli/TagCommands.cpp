@@ -134,13 +134,20 @@ int setTag(const QString& path, const TagEdits& edits) {
     return Success;
 }
 
+// Appends the tag with its fields in one write: an interrupted add leaves the
+// file without a tag or with the whole new one.
 int addTag(const QString& path, const TagEdits& edits) {
     if (!edits.error.isEmpty())
         return usage(edits.error);
     QString error;
-    if (!Id3v1::addToFile(path, error))
+    if (edits.isEmpty())
+        return Id3v1::addToFile(path, error) ? Success : fail(error);
+    Id3v1::Tag tag;
+    edits.applyTo(tag);
+    if (!Id3v1::addToFile(path, tag, error))
         return fail(error);
-    return edits.isEmpty() ? Success : setTag(path, edits);
+    noteUnwritable(tag);
+    return Success;
 }
 
 int removeTag(const QString& path, const TagEdits& edits) {

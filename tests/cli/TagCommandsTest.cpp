@@ -1,9 +1,11 @@
 // sonvale-cli's mpeginfo and tag commands, run as a program.
+#include "support/QtPrinters.h"
 #include "support/TagTestFiles.h"
 #include "core/tags/Id3v1.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -136,6 +138,46 @@ TEST_F(TagCli, WhatIsNotARegularFileIsRefusedAtOnce) {
             EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
         }
     }
+}
+
+// The writes a command makes to files, as strace sees them (its own output
+// on stdout and stderr left out): "pwrite64 128 4000" for 128 bytes at 4000.
+QStringList fileWrites(const QStringList& args, const QString& log) {
+    const ToolRun run = runTool(QStringLiteral("strace"), QStringList{"-f", "-qq", "-o", log, "-e",
+                                                                      "trace=write,writev,pwrite64,pwritev,pwritev2", cliPath()} + args);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile file(log);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    // "pwrite64(3, "TAG"..., 128, 4000) = 128": the count, and the offset where there is one.
+    static const QRegularExpression call(R"((\w+)\((\d+), .*, (\d+)\) += -?\d+$)");
+    static const QRegularExpression positioned(R"(, (\d+), (\d+)\) += -?\d+$)");
+    QStringList writes;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        const QRegularExpressionMatch match = call.match(text);
+        if (!match.hasMatch() || match.captured(2) == "1" || match.captured(2) == "2")
+            continue;
+        const QRegularExpressionMatch at = positioned.match(text);
+        writes << (match.captured(1).startsWith('p') && at.hasMatch()
+                       ? QStringList{match.captured(1), at.captured(1), at.captured(2)}.join(' ')
+                       : QStringList{match.captured(1), match.captured(3)}.join(' '));
+    }
+    return writes;
+}
+
+// A tag is added or saved in one write of its 128 bytes, so that an
+// interruption (kill -9, a crash) leaves the old state or the new one.
+TEST_F(TagCli, TagIsWrittenInOneWrite) {
+    if (runTool(QStringLiteral("strace"), {"-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    const QString path = mp3("one.mp3");
+    const QString log = dir.filePath("strace.log");
+    EXPECT_EQ(fileWrites({"tag", "add", path, "--title", "T", "--genre", "17"}, log), QStringList{"pwrite64 128 4000"});
+    EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"T", "", "", "", "", 17}));
+    EXPECT_EQ(fileWrites({"tag", "set", path, "--artist", "A"}, log), QStringList{"pwrite64 128 4000"});
+    EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"T", "A", "", "", "", 17}));
+    EXPECT_EQ(fileWrites({"tag", "remove", path}, log), QStringList());
+    EXPECT_EQ(fileWrites({"tag", "add", path}, log), QStringList{"pwrite64 128 4000"});
 }
 
 }  // namespace

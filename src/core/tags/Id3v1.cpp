@@ -124,16 +124,17 @@ public:
         return true;
     }
 
+    // The whole tag in one write, so that a crash leaves the old tag or the
+    // new one, never part of each. A short write (a full disk) fails.
     bool writeAt(const QByteArray& bytes, qint64 position) {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(fd_, bytes.constData() + done, bytes.size() - done, position + done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return fail(systemError(QStringLiteral("cannot write to"), path_));
-            done += n;
-        }
+        ssize_t written = 0;
+        do
+            written = ::pwrite(fd_, bytes.constData(), size_t(bytes.size()), position);
+        while (written < 0 && errno == EINTR);
+        if (written < 0)
+            return fail(systemError(QStringLiteral("cannot write to"), path_));
+        if (written != bytes.size())
+            return fail(QStringLiteral("cannot write to %1: the disk is full").arg(path_));
         return true;
     }
 
@@ -175,6 +176,20 @@ bool openForChange(TagFile& file, bool wantTag, const QString& path, QString& er
     if (tagged != wantTag) {
         error = wantTag ? QStringLiteral("%1 has no ID3v1 tag").arg(path)
                         : QStringLiteral("%1 already has an ID3v1 tag").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// Appends the 128 bytes to a file without a tag, in one write.
+bool appendTag(const QString& path, const QByteArray& tagBytes, QString& error) {
+    TagFile file(path, O_RDWR);
+    if (!openForChange(file, false, path, error))
+        return false;
+    const qint64 audioLength = file.length();
+    if (!file.writeAt(tagBytes, audioLength) || !file.sync()) {
+        error = file.error();
+        file.truncateTo(audioLength);  // take back a partly written tag
         return false;
     }
     return true;
@@ -288,18 +303,9 @@ bool saveToFile(const QString& path, const Tag& tag, QString& error) {
     return true;
 }
 
-bool addToFile(const QString& path, QString& error) {
-    TagFile file(path, O_RDWR);
-    if (!openForChange(file, false, path, error))
-        return false;
-    const qint64 audioLength = file.length();
-    if (!file.writeAt(emptyTagBytes(), audioLength) || !file.sync()) {
-        error = file.error();
-        file.truncateTo(audioLength);  // take back a partly written tag
-        return false;
-    }
-    return true;
-}
+bool addToFile(const QString& path, QString& error) { return appendTag(path, emptyTagBytes(), error); }
+
+bool addToFile(const QString& path, const Tag& tag, QString& error) { return appendTag(path, encode(tag), error); }
 
 bool removeFromFile(const QString& path, QString& error) {
     TagFile file(path, O_RDWR);

@@ -75,11 +75,13 @@ struct ReadResult {
 ReadResult readFile(const QString& path);
 
 // The three writes. Each returns false and sets `error` when it could not be
-// done; the file then holds its old bytes. Save and remove touch only a file
+// done; the file then holds its old bytes. A tag is written (saved or
+// appended) in one write of its 128 bytes. Save and remove touch only a file
 // whose last 128 bytes carry a tag marker, so that audio bytes are never
 // overwritten or cut off; add touches only a file without one.
 bool saveToFile(const QString& path, const Tag& tag, QString& error);
-bool addToFile(const QString& path, QString& error);
+bool addToFile(const QString& path, QString& error);  // the empty tag
+bool addToFile(const QString& path, const Tag& tag, QString& error);
 bool removeFromFile(const QString& path, QString& error);
 
 }  // namespace Id3v1

@@ -165,6 +165,14 @@ TEST_F(Id3v1Files, AddThenRemoveGivesBackTheOriginalBytes) {
     EXPECT_EQ(readBytes(path), audio);
 }
 
+TEST_F(Id3v1Files, AddWithFieldsAppendsTheWholeTag) {
+    const QByteArray audio = audioBytes(2000);
+    const QString path = makeFile(audio);
+    const Id3v1::Tag tag{"Title", "", "", "1999", "", 17};
+    ASSERT_TRUE(Id3v1::addToFile(path, tag, error)) << error.toStdString();
+    EXPECT_EQ(readBytes(path), audio + Id3v1::encode(tag));
+}
+
 TEST_F(Id3v1Files, RemoveKeepsTheFirstNMinus128Bytes) {
     const QByteArray original = audioBytes(3000) + tagBlock("tag", "x", "", "", "", "", 3);
     const QString path = makeFile(original);
@@ -197,7 +205,8 @@ TEST_F(Id3v1Files, RefusedChangesLeaveTheFileAlone) {
     const std::vector<Case> cases = {
         {"save_untagged", untagged, [&](const QString& p, QString& e) { return Id3v1::saveToFile(p, tag, e); }},
         {"remove_untagged", untagged, Id3v1::removeFromFile},
-        {"add_tagged", tagged, Id3v1::addToFile},
+        {"add_tagged", tagged, [](const QString& p, QString& e) { return Id3v1::addToFile(p, e); }},
+        {"add_filled_to_tagged", tagged, [&](const QString& p, QString& e) { return Id3v1::addToFile(p, tag, e); }},
         {"save_short", shortFile, [&](const QString& p, QString& e) { return Id3v1::saveToFile(p, tag, e); }},
         {"remove_short", shortFile, Id3v1::removeFromFile},
     };
