@@ -141,8 +141,9 @@ TEST_F(TagCli, WhatIsNotARegularFileIsRefusedAtOnce) {
 }
 
 // The writes a command makes to files, as strace sees them (its own output
-// on stdout and stderr left out): "pwrite64 128 4000" for 128 bytes at 4000.
-QStringList fileWrites(const QStringList& args, const QString& log) {
+// on stdout and stderr left out): "pwrite64 128 4000" for 128 bytes at 4000,
+// several joined by " | ".
+QString fileWrites(const QStringList& args, const QString& log) {
     const ToolRun run = runTool(QStringLiteral("strace"), QStringList{"-f", "-qq", "-o", log, "-e",
                                                                       "trace=write,writev,pwrite64,pwritev,pwritev2", cliPath()} + args);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -162,7 +163,7 @@ QStringList fileWrites(const QStringList& args, const QString& log) {
                        ? QStringList{match.captured(1), at.captured(1), at.captured(2)}.join(' ')
                        : QStringList{match.captured(1), match.captured(3)}.join(' '));
     }
-    return writes;
+    return writes.join(" | ");
 }
 
 // A tag is added or saved in one write of its 128 bytes, so that an
@@ -172,12 +173,12 @@ TEST_F(TagCli, TagIsWrittenInOneWrite) {
         GTEST_SKIP() << "strace cannot trace here";
     const QString path = mp3("one.mp3");
     const QString log = dir.filePath("strace.log");
-    EXPECT_EQ(fileWrites({"tag", "add", path, "--title", "T", "--genre", "17"}, log), QStringList{"pwrite64 128 4000"});
+    EXPECT_EQ(fileWrites({"tag", "add", path, "--title", "T", "--genre", "17"}, log), "pwrite64 128 4000");
     EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"T", "", "", "", "", 17}));
-    EXPECT_EQ(fileWrites({"tag", "set", path, "--artist", "A"}, log), QStringList{"pwrite64 128 4000"});
+    EXPECT_EQ(fileWrites({"tag", "set", path, "--artist", "A"}, log), "pwrite64 128 4000");
     EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"T", "A", "", "", "", 17}));
-    EXPECT_EQ(fileWrites({"tag", "remove", path}, log), QStringList());
-    EXPECT_EQ(fileWrites({"tag", "add", path}, log), QStringList{"pwrite64 128 4000"});
+    EXPECT_EQ(fileWrites({"tag", "remove", path}, log), "");
+    EXPECT_EQ(fileWrites({"tag", "add", path}, log), "pwrite64 128 4000");
 }
 
 }  // namespace
