@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
 
-#include <cstdio>
+#include "cli/Output.h"
 
 int failWith(int code, const QString& text) {
-    std::fprintf(stderr, "sonvale-cli: %s\n", qPrintable(text));
+    printLine(stderr, QStringLiteral("sonvale-cli: ") + text);
     return code;
 }
 
@@ -25,7 +25,7 @@ bool CommandLine::parse(const QStringList& args, int* exitCode) {
         return false;
     }
     if (parser_.isSet(help_)) {
-        std::printf("%s", qPrintable(parser_.helpText()));
+        printText(stdout, parser_.helpText());
         *exitCode = Success;
         return false;
     }

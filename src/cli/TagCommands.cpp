@@ -1,6 +1,7 @@
 #include "cli/TagCommands.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Output.h"
 #include "core/tags/Id3v1.h"
 #include "core/tags/MpegHeader.h"
 
@@ -33,10 +34,6 @@ const std::vector<std::pair<QString, QString Id3v1::Tag::*>> kTextOptions = {
     {QStringLiteral("album"), &Id3v1::Tag::album},    {QStringLiteral("year"), &Id3v1::Tag::year},
     {QStringLiteral("comment"), &Id3v1::Tag::comment}};
 const QString kGenre = QStringLiteral("genre");
-
-void printLine(FILE* stream, const QString& text) {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
-}
 
 void printMpegInfo(const QString& path, const MpegInfo& info) {
     const std::vector<std::pair<const char*, const QString*>> fields = {

@@ -27,4 +27,11 @@ ToolRun runCli(const QStringList& args, const QString& dataHome);
 
 QString cliPath();
 
+// sonvale-cli run with arguments given as bytes (file names that are not
+// UTF-8 cannot pass through a QString), through Python's exec. With
+// `onTerminal` its stdout and stderr are a pseudo-terminal, and both arrive
+// in `out` with "\r\n" line ends.
+ToolRun runCliWithBytes(const QList<QByteArray>& args, const QProcessEnvironment& environment,
+                        bool onTerminal = false);
+
 }  // namespace TestSupport

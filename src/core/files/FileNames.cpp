@@ -1,7 +1,10 @@
 #include "core/files/FileNames.h"
 
+#include <QDir>
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +75,23 @@ QByteArray fileNameBytes(const QString& name) {
         }
     }
     return bytes;
+}
+
+QString matchableText(const QString& text) {
+    QString copy = text;
+    for (QChar& c : copy)
+        if (c.unicode() >= kEscapedByteBase + 0x80 && c.unicode() <= kEscapedByteBase + 0xFF)
+            c = QChar(char16_t(0xE000 + (c.unicode() - kEscapedByteBase)));
+    return copy;
+}
+
+QString absoluteFileName(const QString& path) {
+    if (path.startsWith(u'/'))
+        return QDir::cleanPath(path);
+    QByteArray folder(4096, '\0');
+    while (!::getcwd(folder.data(), size_t(folder.size())) && errno == ERANGE)
+        folder.resize(folder.size() * 2);
+    return QDir::cleanPath(fileNameFromBytes(QByteArray(folder.constData())) + u'/' + path);
 }
 
 QStringList argumentsFromBytes(int argc, char** argv) {
