@@ -2,9 +2,48 @@
 
 #include "cli/Output.h"
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
 int failWith(int code, const QString& text) {
     printLine(stderr, QStringLiteral("sonvale-cli: ") + text);
     return code;
+}
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+extern "C" void markInterrupted(int) { interrupted = true; }
+
+}  // namespace
+
+InterruptWatch::InterruptWatch() {
+    interrupted = false;
+    std::signal(SIGINT, markInterrupted);
+    std::signal(SIGTERM, markInterrupted);
+}
+
+InterruptWatch::~InterruptWatch() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+bool InterruptWatch::requested() const { return interrupted; }
+
+void ProgressLine::show(const QString& text) {
+    if (!isatty(STDERR_FILENO))
+        return;
+    std::fprintf(stderr, "\r%s", bytesFor(stderr, text).constData());
+    std::fflush(stderr);
+    open_ = true;
+}
+
+void ProgressLine::end() {
+    if (open_)
+        std::fprintf(stderr, "\n");
+    open_ = false;
 }
 
 CommandLine::CommandLine(const QString& command, const QString& operandsSyntax, const QString& description)
@@ -17,6 +56,10 @@ CommandLine::CommandLine(const QString& command, const QString& operandsSyntax, 
 
 void CommandLine::addValueOption(const QString& name, const QString& valueName, const QString& description) {
     parser_.addOption(QCommandLineOption(name, description, valueName));
+}
+
+void CommandLine::addFlagOption(const QString& name, const QString& description) {
+    parser_.addOption(QCommandLineOption(name, description));
 }
 
 bool CommandLine::parse(const QStringList& args, int* exitCode) {

@@ -10,6 +10,31 @@ enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
 // Prints "sonvale-cli: <text>" as one line on stderr and returns code.
 int failWith(int code, const QString& text);
 
+// While one lives, Ctrl+C and a termination request (SIGINT, SIGTERM) only
+// mark the interruption, which a command then handles like the window's
+// Cancel; afterwards they end the program again.
+class InterruptWatch {
+public:
+    InterruptWatch();
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+    // Whether an interruption came since the watch began; any thread may ask.
+    bool requested() const;
+};
+
+// A progress line on stderr, rewritten in place while stderr is a terminal
+// (nothing is shown otherwise). end() finishes it before other output.
+class ProgressLine {
+public:
+    void show(const QString& text);
+    void end();
+
+private:
+    bool open_ = false;
+};
+
 // The command line of one command ("sonvale-cli rip ..."): its options and
 // operands, read by QCommandLineParser. Options may come before or after the
 // operands; "--help" shows the command's usage.
@@ -20,6 +45,8 @@ public:
 
     // Adds an option that takes a value named valueName.
     void addValueOption(const QString& name, const QString& valueName, const QString& description);
+    // Adds an option that takes no value.
+    void addFlagOption(const QString& name, const QString& description);
 
     // Reads the arguments after the command name. False when the command is
     // to end at once: *exitCode is then UsageError (the parser's complaint
@@ -29,6 +56,8 @@ public:
     QStringList operands() const;
     bool isSet(const QString& name) const { return parser_.isSet(name); }
     QString value(const QString& name) const { return parser_.value(name); }
+    // Every value of an option given more than once, in order.
+    QStringList values(const QString& name) const { return parser_.values(name); }
     // The usage, as --help shows it.
     QString helpText() const { return parser_.helpText(); }
 

@@ -4,6 +4,7 @@
 #include "cli/Output.h"
 #include "core/disc/CdioEngine.h"
 #include "core/disc/DiscTracks.h"
+#include "core/disc/DriveNames.h"
 
 #include <cstdio>
 
@@ -51,10 +52,8 @@ int drives(const QStringList& args) {
     if (!commandLine.operands().isEmpty())
         return failWith(UsageError, QStringLiteral("drives takes no arguments"));
     CdioEngine engine;
-    const int count = engine.DriveCount();
-    for (int i = 0; i < count; ++i)
-        print(engine.DriveInfoA(i) + QStringLiteral(": ") + engine.DriveInfoB(i) + QStringLiteral(" ") +
-              engine.DriveInfoC(i));
+    for (const QString& name : DriveNames(engine))
+        print(name);
     return Success;
 }
 

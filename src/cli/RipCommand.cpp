@@ -14,18 +14,11 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QTimer>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
 
 namespace {
-
-// Ctrl+C or a termination request: the job is cancelled like the window's
-// Cancel, so the interrupted track leaves no partial file behind.
-std::atomic<bool> interruptRequested{false};
-extern "C" void requestInterrupt(int) { interruptRequested = true; }
 
 // What the command line asks for; the output settings start as the window
 // opens with them.
@@ -247,14 +240,17 @@ public:
         });
         connect(&engine, &ZARivizoX::TrackFinished, this, [this] { ++done_; });
         connect(&engine, &ZARivizoX::TrackFailed, this, [this](int tag, const QString& path, const QString& reason) {
-            endProgressLine();
+            progressLine_.end();
             printLine(stderr, QStringLiteral("sonvale-cli: track %1: %2: %3").arg(tag).arg(path, reason));
             ++failed_;
         });
         connect(&engine, &ZARivizoX::ExtractionFinished, &loop_, &QEventLoop::quit);
         interruptCheck_.setInterval(100);
         connect(&interruptCheck_, &QTimer::timeout, this, [this] {
-            if (interruptRequested.exchange(false)) {
+            // Ctrl+C or a termination request: the job is cancelled like
+            // the window's Cancel, so the interrupted track leaves no partial
+            // file behind.
+            if (interrupt_ && interrupt_->requested() && !cancelled_) {
                 cancelled_ = true;
                 engine_.CancelExtraction();
             }
@@ -262,14 +258,12 @@ public:
     }
     // Runs until the job ends; true when every track was written.
     bool run() {
-        std::signal(SIGINT, requestInterrupt);
-        std::signal(SIGTERM, requestInterrupt);
+        interrupt_.emplace();
         interruptCheck_.start();
         loop_.exec();
         interruptCheck_.stop();
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        endProgressLine();
+        interrupt_.reset();
+        progressLine_.end();
         if (cancelled_)
             std::fprintf(stderr, "sonvale-cli: ripping cancelled; %d of %d tracks written\n", done_, total_);
         return failed_ == 0 && done_ == total_;
@@ -277,18 +271,9 @@ public:
 
 private:
     void progress(long position) {
-        if (!isatty(STDERR_FILENO))
-            return;
         const long length = end_ - start_;
         const int percent = length > 0 ? int((position - start_) * 100 / length) : 100;
-        std::fprintf(stderr, "\rtrack %02d  %3d%%   (%d of %d done)", track_, percent, done_, total_);
-        std::fflush(stderr);
-        lineOpen_ = true;
-    }
-    void endProgressLine() {
-        if (lineOpen_)
-            std::fprintf(stderr, "\n");
-        lineOpen_ = false;
+        progressLine_.show(QString::asprintf("track %02d  %3d%%   (%d of %d done)", track_, percent, done_, total_));
     }
 
     CdioEngine& engine_;
@@ -301,7 +286,8 @@ private:
     int track_ = 0;
     long start_ = 0;
     long end_ = 0;
-    bool lineOpen_ = false;
+    ProgressLine progressLine_;
+    std::optional<InterruptWatch> interrupt_;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // sonvale-cli: the program's functions for scripts and headless use, on the
 // same core as the window.
+#include "cli/CddbCommand.h"
 #include "cli/CommandLine.h"
+#include "cli/ConvertCommand.h"
 #include "cli/DiscCommands.h"
 #include "cli/RipCommand.h"
 #include "cli/Output.h"
@@ -30,6 +32,10 @@ const std::map<QString, CommandEntry>& commands() {
         {"rip", {RipCommand::rip, "rip [--drive N | IMAGE] [--format mp3|wav|ogg|wma] [--bitrate K]\n"
                                   "      [--quality studio|normal] [--channels C] [--rate HZ]\n"
                                   "      [--tracks LIST] [--jitter 0|1|2] --out DIR"}},
+        {"cddb", {CddbCommand::cddb, "cddb lookup|genres|sites|submit ...  CDDB lookups, title import, submissions"}},
+        {"convert", {ConvertCommand::convert,
+                     "convert --format NAME|POS [--frequency HZ] [--channels 1|2] [--bits N]\n"
+                     "      [--profile N] [--sample FILE] [--delete-source] [--jobs N] --out DIR FILE..."}},
         {"mpeginfo", {TagCommands::mpeginfo, "mpeginfo FILE...            the MPEG header facts of MP3 files"}},
         {"tag", {TagCommands::tag, "tag show|set|add|remove FILE [--title T] [--artist A] [--album B]\n"
                                    "      [--year Y] [--comment C] [--genre N|NAME]"}},

@@ -20,7 +20,7 @@ TEST(CommandLine, HelpListsEveryCommand) {
     QTemporaryDir home;
     const ToolRun r = runCli({"--help"}, home.path());
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* command : {"drives", "toc", "rip", "mpeginfo", "tag"})
+    for (const char* command : {"drives", "toc", "rip", "cddb", "convert", "mpeginfo", "tag"})
         EXPECT_TRUE(r.outText().contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command)))) << command;
     EXPECT_TRUE(r.outText().contains("--version"));
 }

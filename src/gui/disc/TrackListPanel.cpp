@@ -1,5 +1,6 @@
 #include "gui/disc/TrackListPanel.h"
 
+#include "core/disc/DriveNames.h"
 #include "core/disc/SpeedList.h"
 #include "core/disc/TitleCache.h"
 #include "core/disc/TrackTitles.h"
@@ -92,10 +93,7 @@ void TrackListPanel::FillDriveList() {
     {
         const QSignalBlocker quiet(cboDevices);
         cboDevices->clear();
-        for (int drive = 0; drive < engine_.DriveCount(); ++drive) {
-            cboDevices->addItem(engine_.DriveInfoA(drive) + QStringLiteral(": ") + engine_.DriveInfoB(drive) +
-                                QStringLiteral(" ") + engine_.DriveInfoC(drive));
-        }
+        cboDevices->addItems(DriveNames(engine_));
         cboDevices->setCurrentIndex(-1);
     }
     if (cboDevices->count() > 0)

@@ -7,6 +7,7 @@
 #include "core/files/CheckDir.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
+#include "gui/controls/ControlPictures.h"
 #include "gui/controls/HoverImage.h"
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/SkipOnFailure.h"
@@ -24,8 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -36,32 +35,9 @@ namespace {
 
 QString trackLabel(int track) { return QStringLiteral("Track #%1").arg(track, 2, 10, QLatin1Char('0')); }
 
-// The filled part of the progress bars.
-QPixmap barPicture() {
-    QPixmap picture(600, 40);
-    QPainter painter(&picture);
-    QLinearGradient gradient(0, 0, 0, picture.height());
-    gradient.setColorAt(0, QColor(0x5a, 0x8c, 0xd8));
-    gradient.setColorAt(1, QColor(0x1c, 0x3f, 0x8a));
-    painter.fillRect(picture.rect(), gradient);
-    return picture;
-}
-
-// The resting look of a picture button: its hot picture, greyed.
-QPixmap restingPicture(const QPixmap& hot) {
-    QImage image = hot.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            const int grey = qGray(c.rgb());
-            image.setPixelColor(x, y, QColor(grey, grey, grey, c.alpha()));
-        }
-    return QPixmap::fromImage(image);
-}
-
 cpvProgressBar* makeProgressBar(QWidget* parent) {
     auto* bar = new cpvProgressBar(parent);
-    bar->setBarPicture(barPicture());
+    bar->setBarPicture(ProgressBarPicture());
     bar->setCaptionFormat(2);
     QFont font = bar->font();
     font.setBold(true);
@@ -106,9 +82,9 @@ QWidget* ExtractionPanel::buildSaveFolderRow() {
     openf2->setToolTip(QStringLiteral("Open save directory"));
     const QPixmap saveHot = style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(20, 20);
     const QPixmap openHot = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(20, 20);
-    cmdfilename21 = new HoverImage(restingPicture(saveHot), QStringLiteral("Save to"), row);
+    cmdfilename21 = new HoverImage(RestingPicture(saveHot), QStringLiteral("Save to"), row);
     cmdfilename1 = new HoverImage(saveHot, QString(), row);
-    openf1 = new HoverImage(restingPicture(openHot), QString(), row);
+    openf1 = new HoverImage(RestingPicture(openHot), QString(), row);
     openf21 = new HoverImage(openHot, QStringLiteral("Open save folder"), row);
     layout->addWidget(txtFilename, 1);
     for (QWidget* control : std::initializer_list<QWidget*>{cmdfilename, cmdfilename21, cmdfilename1, openf2, openf1,

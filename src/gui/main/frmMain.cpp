@@ -9,6 +9,7 @@
 #include "gui/controls/CentreOnScreen.h"
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/SkipOnFailure.h"
+#include "gui/convert/frmconverter.h"
 #include "gui/disc/TrackListPanel.h"
 #include "gui/encode/ExtractionPanel.h"
 #include "gui/player/PlayerPanel.h"
@@ -292,15 +293,14 @@ void frmMain::on_mnuJitterOnError_triggered() { engine_.setJitterMode(JitterCorr
 void frmMain::on_mnuJitterAlways_triggered() { engine_.setJitterMode(JitterCorrection::Always); }
 
 void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_); }
+void frmMain::on_mnuConverter_triggered() { openFileConverter(this, messages_); }
 
 void frmMain::on_mnuPopPlay_triggered() { Frame1->on_cmdplay_clicked(); }
 void frmMain::on_mnuPopForward_triggered() { Frame1->on_cmdForward_clicked(); }
 void frmMain::on_mnuPopBack_triggered() { Frame1->on_cmdback_clicked(); }
 
-// The CDDB, File Converter, skin and help commands open nothing: they do
-// nothing.
+// The CDDB, skin and help commands open nothing: they do nothing.
 void frmMain::on_mnuCDDB_triggered() {}
-void frmMain::on_mnuConverter_triggered() {}
 void frmMain::on_mnuRandomHue_triggered() {}
 void frmMain::on_mnuNoSkin_triggered() {}
 void frmMain::on_mnuChangeSkin_triggered() {}

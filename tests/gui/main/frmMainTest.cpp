@@ -6,6 +6,7 @@
 #include "gui/encode/ExtractionPanel.h"
 #include "gui/main/frmMain.h"
 #include "gui/player/PlayerPanel.h"
+#include "gui/convert/frmconverter.h"
 #include "gui/tags/frmChoose.h"
 #include <QApplication>
 #include <QTest>
@@ -204,6 +205,27 @@ TEST_F(MainWindow, TagEditorMenuOpensTheChooserAndMinimisesTheWindow) {
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(window.isMinimized());
     chooser->close();
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(MainWindow, FileConverterMenuOpensTheConverterOnceAndMinimisesTheWindow) {
+    FakeCdEngine engine;
+    frmMain window(engine);
+    window.show();
+    const auto openConverters = [] {
+        QList<frmconverter*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<frmconverter*>(w); c && c->isVisible())
+                open << c;
+        return open;
+    };
+    window.mnuConverter->trigger();
+    window.mnuConverter->trigger();
+    const QList<frmconverter*> converters = openConverters();
+    ASSERT_EQ(converters.size(), 1);
+    EXPECT_EQ(converters[0]->windowTitle(), "File Converter");
+    EXPECT_TRUE(window.isMinimized());
+    converters[0]->close();
     EXPECT_FALSE(window.isMinimized());
 }
 

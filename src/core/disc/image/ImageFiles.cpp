@@ -1,0 +1,110 @@
+#include "core/disc/image/ImageFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DiscImage {
+
+namespace {
+
+QString quoted(const QString& name) { return QStringLiteral("\"%1\"").arg(name); }
+
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+}  // namespace
+
+void refuse(const QString& reason) { throw ImageRefusal{reason}; }
+
+FileDescriptor::~FileDescriptor() { ::close(m_fd); }
+
+OpenedFile openRegularFile(const QString& path, const QString& name) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    if (::stat(native.constData(), &before) != 0)
+        refuse(QStringLiteral("%1 cannot be read: %2").arg(quoted(name), errnoText()));
+    if (!S_ISREG(before.st_mode))
+        refuse(QStringLiteral("%1 is %2").arg(quoted(name), kindOf(before.st_mode)));
+    // O_NONBLOCK: should the path have become a FIFO since, opening it does not wait.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        refuse(QStringLiteral("%1 cannot be read: %2").arg(quoted(name), errnoText()));
+    auto descriptor = std::make_shared<const FileDescriptor>(fd);
+    struct stat after {};
+    if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_dev != before.st_dev ||
+        after.st_ino != before.st_ino)
+        refuse(QStringLiteral("%1 changed while it was opened").arg(quoted(name)));
+    OpenedFile file;
+    file.name = name;
+    file.path = path;
+    file.descriptor = std::move(descriptor);
+    file.size = after.st_size;
+    return file;
+}
+
+ImageFolder::ImageFolder(const QString& imagePath)
+    : m_folder(QFileInfo(QFileInfo(imagePath).absolutePath()).canonicalFilePath()) {}
+
+OpenedFile ImageFolder::open(const QString& name) const {
+    if (name.isEmpty() || name.contains(QChar(0)))
+        refuse(QStringLiteral("the image names a file without a usable name"));
+    if (m_folder.isEmpty())
+        refuse(QStringLiteral("the image's folder cannot be found"));
+    const QString full = QDir::isAbsolutePath(name) ? name : m_folder + QLatin1Char('/') + name;
+    const QString canonical = QFileInfo(full).canonicalFilePath();
+    if (canonical.isEmpty())
+        refuse(QStringLiteral("%1 does not exist").arg(quoted(name)));
+    const QString prefix = m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/');
+    if (!canonical.startsWith(prefix))
+        refuse(QStringLiteral("%1 lies outside the image's folder").arg(quoted(name)));
+    return openRegularFile(canonical, name);
+}
+
+QByteArray readWhole(const OpenedFile& file, qint64 limit) {
+    if (file.size > limit)
+        refuse(QStringLiteral("%1 is too large (%2 bytes; at most %3)").arg(quoted(file.name)).arg(file.size).arg(limit));
+    QByteArray bytes(file.size, Qt::Uninitialized);
+    if (!readAt(file.fd(), bytes.data(), file.size, 0))
+        refuse(QStringLiteral("%1 cannot be read").arg(quoted(file.name)));
+    return bytes;
+}
+
+bool readAt(int fd, char* out, qint64 bytes, qint64 offset) {
+    while (bytes > 0) {
+        const ssize_t got = ::pread(fd, out, static_cast<size_t>(bytes), static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        bytes -= got;
+        offset += got;
+    }
+    return true;
+}
+
+QString decodeText(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+}  // namespace DiscImage

@@ -1,0 +1,87 @@
+// sonvale-cli convert as a user runs it.
+#include "support/ConvertTestFiles.h"
+#include "support/QtPrinters.h"
+#include "support/ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ConvertTest;
+using TestSupport::runCli;
+
+namespace {
+
+class ConvertCli : public ::testing::Test {
+protected:
+    TestSupport::ToolRun convert(const QStringList& args) { return runCli(QStringList{"convert"} + args, home.path()); }
+    QTemporaryDir home, sources, out;
+};
+
+TEST_F(ConvertCli, ConvertsSeveralFilesAtOnceAndReportsEachFailureOnItsOwnLine) {
+    QStringList files;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        files << copyInto(toneWav(), sources.path(), name);
+    const QString broken = sources.filePath("broken.mp3");
+    QFile(broken).open(QIODevice::WriteOnly);
+    files.insert(1, broken);
+    const QString missing = sources.filePath("missing.wav");
+    files << missing;
+
+    const auto run = convert(QStringList{"--format", "ogg", "--jobs", "2", "--delete-source", "--out", out.path()} + files);
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList errorLines = run.err.trimmed().split('\n');
+    EXPECT_EQ(errorLines.size(), 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(broken + ": " + sources.filePath("broken.mp3") + " is empty"));
+    EXPECT_TRUE(run.err.contains(missing + ": "));
+    EXPECT_EQ(filesIn(out.path()), (QStringList{"a.ogg", "b.ogg", "c.ogg"}));
+    EXPECT_EQ(filesIn(sources.path()), QStringList{"broken.mp3"}) << "converted sources are deleted, the rest kept";
+    for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) {
+        EXPECT_TRUE(run.outText().contains(QDir(out.path()).filePath(name)));
+        EXPECT_EQ(probe(QDir(out.path()).filePath(name)).codec, "vorbis");
+    }
+}
+
+TEST_F(ConvertCli, FormatByPositionWithTheWindowsDefaultsAndOptions) {
+    const QString source = copyInto(toneMp3(), sources.path(), "song.mp3");
+    const auto run = convert({"--format", "10", "--bits", "3", "--out", out.path(), source});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const Probed probed = probe(QDir(out.path()).filePath("song.g726"), {"-f", "g726", "-code_size", "3"});
+    EXPECT_EQ(probed.codec, "adpcm_g726");
+    EXPECT_NEAR(double(probed.frames), ToneSeconds * 8000, 16);
+}
+
+TEST_F(ConvertCli, DspWritesTrueSpeechAtEightKilohertzMono) {
+    const QString source = copyInto(toneWav(), sources.path(), "speech.wav");
+    const auto run = convert({"--format", "dsp", "--out", out.path(), source});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString written = QDir(out.path()).filePath("speech.wav");
+    EXPECT_EQ(run.outText(), written + "\n");
+    const Probed probed = probe(written);
+    EXPECT_EQ(probed.codec, "truespeech");
+    EXPECT_EQ(probed.sampleRate, 8000);
+    EXPECT_EQ(probed.channels, 1);
+    EXPECT_NEAR(double(probed.frames), ToneSeconds * 8000, 240);
+}
+
+TEST_F(ConvertCli, RefusesOptionsTheFormatDoesNotOffer) {
+    const QString source = toneWav();
+    for (const QStringList& args : QList<QStringList>{
+             {"--format", "mp3", "--frequency", "22050"},
+             {"--format", "gsm", "--frequency", "16000"},
+             {"--format", "vox", "--channels", "2"},
+             {"--format", "g723", "--bits", "4"},
+             {"--format", "wav", "--profile", "3"},
+             {"--format", "acm"},
+             {"--format", "13"},
+             {"--format", "flac"},
+         }) {
+        const auto run = convert(args + QStringList{"--out", out.path(), source});
+        EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    }
+    EXPECT_TRUE(filesIn(out.path()).isEmpty());
+}
+
+}  // namespace

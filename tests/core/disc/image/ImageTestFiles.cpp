@@ -1,0 +1,168 @@
+#include "ImageTestFiles.h"
+
+#include "support/ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+namespace ImageTest {
+
+QString Scratch::path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+QString Scratch::write(const QString& name, const QByteArray& bytes) const {
+    const QString file = path(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return file;
+}
+
+QString Scratch::makeFolder(const QString& name) const {
+    QDir().mkpath(path(name));
+    return path(name);
+}
+
+Pcm noise(long frames, int seed) {
+    Pcm pcm(static_cast<size_t>(frames) * 2);
+    quint32 state = 2463534242u + static_cast<quint32>(seed) * 2654435761u;
+    for (auto& sample : pcm) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        sample = static_cast<int16_t>(state >> 16);
+    }
+    return pcm;
+}
+
+Pcm concat(const std::vector<Pcm>& parts) {
+    Pcm all;
+    for (const Pcm& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Pcm silence(long frames) { return Pcm(static_cast<size_t>(frames) * 2, 0); }
+
+Pcm padded(Pcm pcm) {
+    const size_t sector = kFramesPerSector * 2;
+    pcm.resize((pcm.size() + sector - 1) / sector * sector, 0);
+    return pcm;
+}
+
+Pcm slice(const Pcm& pcm, long firstFrame, long frames) {
+    return Pcm(pcm.begin() + firstFrame * 2, pcm.begin() + (firstFrame + frames) * 2);
+}
+
+QByteArray littleEndian(const Pcm& pcm) {
+    QByteArray bytes(static_cast<qsizetype>(pcm.size() * 2), Qt::Uninitialized);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        qToLittleEndian<int16_t>(pcm[i], bytes.data() + 2 * i);
+    return bytes;
+}
+
+QByteArray bigEndian(const Pcm& pcm) {
+    QByteArray bytes(static_cast<qsizetype>(pcm.size() * 2), Qt::Uninitialized);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        qToBigEndian<int16_t>(pcm[i], bytes.data() + 2 * i);
+    return bytes;
+}
+
+namespace {
+
+bool runTool(const QString& tool, const QStringList& args, QString* error) {
+    const TestSupport::ToolRun run = TestSupport::runTool(tool, args);
+    if (run.exitCode != 0 && error)
+        *error = QStringLiteral("%1 failed: %2").arg(tool, run.err);
+    return run.exitCode == 0;
+}
+
+}  // namespace
+
+bool writeWithSox(const Pcm& pcm, const QString& out, const QStringList& outputOptions, QString* error) {
+    const QString raw = out + QStringLiteral(".raw");
+    QFile f(raw);
+    if (!f.open(QIODevice::WriteOnly) || f.write(littleEndian(pcm)) < 0)
+        return false;
+    f.close();
+    const bool ok = runTool(QStringLiteral("sox"),
+                            QStringList{"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2", "-L", raw} +
+                                outputOptions + QStringList{out},
+                            error);
+    QFile::remove(raw);
+    return ok;
+}
+
+bool writeFlac(const Pcm& pcm, const QString& out, QString* error) {
+    const QString raw = out + QStringLiteral(".raw");
+    QFile f(raw);
+    if (!f.open(QIODevice::WriteOnly) || f.write(littleEndian(pcm)) < 0)
+        return false;
+    f.close();
+    const bool ok = runTool(QStringLiteral("flac"),
+                            {"--silent", "--force", "--force-raw-format", "--endian=little", "--sign=signed",
+                             "--channels=2", "--bps=16", "--sample-rate=44100", "-o", out, raw},
+                            error);
+    QFile::remove(raw);
+    return ok;
+}
+
+Opened open(const QString& path) {
+    Opened opened;
+    opened.disc = ImageDisc::open(path, &opened.reason);
+    return opened;
+}
+
+Pcm readSectors(const ImageDisc& disc, long lsn, long count) {
+    Pcm pcm(static_cast<size_t>(count) * kFramesPerSector * 2);
+    if (!disc.openReader()->readAudioSectors(lsn, static_cast<int>(count), pcm.data()))
+        return {};
+    return pcm;
+}
+
+Pcm readTrack(const ImageDisc& disc, int number) {
+    const ImageTrack& t = disc.tracks().at(static_cast<size_t>(number - 1));
+    return readSectors(disc, t.start, t.length);
+}
+
+std::vector<long> startsOf(const ImageDisc& disc) {
+    std::vector<long> starts;
+    for (const ImageTrack& t : disc.tracks())
+        starts.push_back(t.start);
+    return starts;
+}
+
+std::string compare(const Pcm& got, const Pcm& expected) {
+    if (got == expected)
+        return "same";
+    if (got.size() != expected.size())
+        return "sizes differ: " + std::to_string(got.size()) + " samples, expected " + std::to_string(expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != expected[i])
+            return "first difference at sample " + std::to_string(i) + " (frame " + std::to_string(i / 2) + ")";
+    }
+    return "same";
+}
+
+QString discIdFromOffsets(const std::vector<long>& starts, long leadOut) {
+    // The freedb rule: the digit sums of each track's start in seconds
+    // (with the 2-second lead-in), the playing time, the track count.
+    long checksum = 0;
+    for (long start : starts) {
+        for (long seconds = (start + 150) / 75; seconds > 0; seconds /= 10)
+            checksum += seconds % 10;
+    }
+    const long seconds = (leadOut + 150) / 75 - (starts.front() + 150) / 75;
+    const quint32 id = (quint32(checksum % 255) << 24) | (quint32(seconds) << 8) | quint32(starts.size());
+    return QString::number(id, 16).rightJustified(8, QLatin1Char('0'));
+}
+
+QString msf(long sectors) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(sectors / 4500, 2, 10, QLatin1Char('0'))
+        .arg(sectors / 75 % 60, 2, 10, QLatin1Char('0'))
+        .arg(sectors % 75, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace ImageTest
