@@ -250,7 +250,7 @@ public:
             // Ctrl+C or a termination request: the job is cancelled like
             // the window's Cancel, so the interrupted track leaves no partial
             // file behind.
-            if (interrupt_ && interrupt_->requested() && !cancelled_) {
+            if (interrupt_.requested() && !cancelled_) {
                 cancelled_ = true;
                 engine_.CancelExtraction();
             }
@@ -258,11 +258,9 @@ public:
     }
     // Runs until the job ends; true when every track was written.
     bool run() {
-        interrupt_.emplace();
         interruptCheck_.start();
         loop_.exec();
         interruptCheck_.stop();
-        interrupt_.reset();
         progressLine_.end();
         if (cancelled_)
             std::fprintf(stderr, "sonvale-cli: ripping cancelled; %d of %d tracks written\n", done_, total_);
@@ -287,7 +285,9 @@ private:
     long start_ = 0;
     long end_ = 0;
     ProgressLine progressLine_;
-    std::optional<InterruptWatch> interrupt_;
+    // Watching from before the job starts: a request that comes while the
+    // first file is being made is seen at the first check.
+    InterruptWatch interrupt_;
 };
 
 }  // namespace
