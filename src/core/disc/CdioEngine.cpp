@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "core/files/FileNames.h"
 #include <QPointer>
 
 // ------------------------------------------------------------ job listener
@@ -113,10 +114,9 @@ bool CdioEngine::SelectDrive(int drive) {
 }
 
 bool CdioEngine::SelectImage(const QString& path) {
-    const QFileInfo info(path);
-    if (!isImageFile(path) || !info.isFile())
+    if (!isImageFile(path) || !isRegularFile(path))
         return false;
-    select(CdDrive::forImage(info));
+    select(CdDrive::forImage(path));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/disc/ImageSheet.h"
 #include "core/disc/OpenDisc.h"
+#include "core/files/FileNames.h"
 
 #include <QFileInfo>
 #include <cdio/cdio.h>
@@ -25,7 +26,7 @@ void DiscImage::read() {
     toc_ = DiscToc();
     dataFiles_ = readImageSheet(path_).files();
     stamps_ = stamps();
-    if (trayOpen_ || !QFileInfo(path_).isFile() || !looksComplete())
+    if (trayOpen_ || !isRegularFile(path_) || !looksComplete())
         return;
     CdIo_t* image = openDisc(path_);
     if (!image)
@@ -37,13 +38,13 @@ void DiscImage::read() {
 std::vector<DiscImage::FileStamp> DiscImage::stamps() const {
     std::vector<FileStamp> stamps;
     for (const QString& file : QStringList{path_} + dataFiles_) {
-        const QFileInfo info(file);
+        const std::optional<FileFacts> facts = fileFacts(file);
         FileStamp stamp;
         stamp.path = file;
-        stamp.exists = info.isFile();
+        stamp.exists = facts && facts->regular;
         if (stamp.exists) {
-            stamp.size = info.size();
-            stamp.modified = info.lastModified();
+            stamp.size = facts->size;
+            stamp.modifiedNs = facts->modifiedNs;
         }
         stamps.push_back(stamp);
     }
@@ -54,11 +55,11 @@ bool DiscImage::looksComplete() const {
     const ImageSheet sheet = readImageSheet(path_);
     const QStringList files = sheet.files();
     for (const QString& file : files)
-        if (!QFileInfo(file).isFile())
+        if (!isRegularFile(file))
             return false;
     if (QFileInfo(path_).suffix().compare(QLatin1String("cue"), Qt::CaseInsensitive) != 0)
         return true;
     if (sheet.tracks == 0 || files.isEmpty())
         return false;
-    return !(sheet.allRaw && files.size() == 1 && QFileInfo(files.first()).size() % CDIO_CD_FRAMESIZE_RAW != 0);
+    return !(sheet.allRaw && files.size() == 1 && fileFacts(files.first())->size % CDIO_CD_FRAMESIZE_RAW != 0);
 }

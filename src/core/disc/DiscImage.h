@@ -1,7 +1,6 @@
 #pragma once
 #include "core/disc/DiscToc.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -31,7 +30,7 @@ private:
         QString path;
         bool exists = false;
         qint64 size = 0;
-        QDateTime modified;
+        qint64 modifiedNs = 0;
         bool operator==(const FileStamp&) const = default;
     };
 

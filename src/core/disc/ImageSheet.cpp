@@ -1,5 +1,8 @@
 #include "core/disc/ImageSheet.h"
 
+#include "core/files/FileNames.h"
+#include "core/files/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,11 +46,12 @@ ImageSheet readImageSheet(const QString& path) {
     const bool cue = suffix == QLatin1String("cue");
     if (!cue && suffix != QLatin1String("toc"))
         return sheet;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSheetBytes)
+    QFile file;
+    if (!openRegularFileForReading(file, path) || file.size() > kMaxSheetBytes)
         return sheet;
     sheet.read = true;
-    sheet.text = QString::fromLocal8Bit(file.readAll());
+    // File names in the sheet keep their bytes, as the folder's names do.
+    sheet.text = fileNameFromBytes(file.readAll());
     const QDir folder = QFileInfo(path).absoluteDir();
 
     static const QRegularExpression quoted(QStringLiteral("\\b(?:FILE|AUDIOFILE|DATAFILE)\\s+\"([^\"]+)\""),
@@ -56,17 +60,21 @@ ImageSheet readImageSheet(const QString& path) {
                                          QRegularExpression::CaseInsensitiveOption);
     qsizetype lineStart = 0;
     for (const QString& line : sheet.text.split(QLatin1Char('\n'))) {
+        const QString seen = matchableText(line);
+        const auto name = [&](const QRegularExpressionMatch& match) {
+            return line.mid(match.capturedStart(1), match.capturedLength(1));
+        };
         bool named = false;
-        for (auto it = quoted.globalMatch(line); it.hasNext();) {
+        for (auto it = quoted.globalMatch(seen); it.hasNext();) {
             const auto match = it.next();
-            addReference(sheet, folder, match.captured(1), lineStart + match.capturedStart(1));
+            addReference(sheet, folder, name(match), lineStart + match.capturedStart(1));
             named = true;
         }
         if (cue && !named) {
-            if (const auto match = bare.match(line); match.hasMatch())
-                addReference(sheet, folder, match.captured(1), lineStart + match.capturedStart(1));
+            if (const auto match = bare.match(seen); match.hasMatch())
+                addReference(sheet, folder, name(match), lineStart + match.capturedStart(1));
             else
-                readTrackLine(sheet, line);
+                readTrackLine(sheet, seen);
         }
         lineStart += line.size() + 1;
     }

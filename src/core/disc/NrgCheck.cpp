@@ -1,5 +1,7 @@
 #include "core/disc/NrgCheck.h"
 
+#include "core/files/RegularFile.h"
+
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
@@ -196,8 +198,8 @@ bool ChunkCheck::acceptCdText(const uchar* data, quint32 length) {
 }  // namespace
 
 bool nrgStructureIsSound(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFileForReading(file, path))
         return false;
     const std::optional<QByteArray> table = readChunkTable(file);
     if (!table)

@@ -2,6 +2,7 @@
 
 #include "core/disc/ImageSheet.h"
 #include "core/disc/NrgCheck.h"
+#include "core/files/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ driver_id_t imageDriver(const QString& path) {
 }
 
 CdIo_t* openWithDriver(const QString& path, driver_id_t driver) {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = fileNameBytes(path);
     return cdio_open(name.constData(), driver);
 }
 
@@ -53,7 +54,7 @@ CdIo_t* openTocImage(const QString& path) {
     if (text == sheet.text)
         return openWithDriver(path, DRIVER_CDRDAO);
     QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("sonvale-XXXXXX.toc")));
-    if (!copy.open() || copy.write(text.toLocal8Bit()) < 0 || !copy.flush())
+    if (!copy.open() || copy.write(fileNameBytes(text)) < 0 || !copy.flush())
         return nullptr;
     // libcdio reads the whole .toc while opening it: the copy may go after.
     return openWithDriver(copy.fileName(), DRIVER_CDRDAO);

@@ -198,9 +198,11 @@ QTreeWidgetItem* TrackListPanel::trackRow(int track) const {
     return (track >= 1 && track <= lvwTracks->topLevelItemCount()) ? lvwTracks->topLevelItem(track - 1) : nullptr;
 }
 
+// The selected row, not the focused one: Ctrl+click unselects a row that
+// keeps the focus.
 int TrackListPanel::SelectedTrack() const {
-    QTreeWidgetItem* row = lvwTracks->currentItem();
-    return row ? lvwTracks->indexOfTopLevelItem(row) + 1 : 0;
+    const QList<QTreeWidgetItem*> selected = lvwTracks->selectedItems();
+    return selected.isEmpty() ? 0 : lvwTracks->indexOfTopLevelItem(selected.first()) + 1;
 }
 
 void TrackListPanel::SelectTrack(int track) { lvwTracks->setCurrentItem(trackRow(track)); }

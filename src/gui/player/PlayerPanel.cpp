@@ -24,6 +24,11 @@
 
 namespace {
 constexpr int kFollowMilliseconds = 100;
+// The position slider's steps: the arrow keys move a second, a click on
+// the groove (or Page Up / Down) five seconds.
+constexpr int kPositionsPerSecond = 75;
+constexpr int kSliderSingleStep = kPositionsPerSecond;
+constexpr int kSliderPageStep = 5 * kPositionsPerSecond;
 }  // namespace
 
 PlayerPanel::PlayerPanel(ZARivizoX& engine, TrackListAccess& tracks, StatusPanels& status, QWidget* parent)
@@ -32,6 +37,8 @@ PlayerPanel::PlayerPanel(ZARivizoX& engine, TrackListAccess& tracks, StatusPanel
     auto* layout = new QVBoxLayout(this);
     Slider1 = new QSlider(Qt::Horizontal, this);
     Slider1->setTracking(false);  // a drag seeks once, when it is let go
+    Slider1->setSingleStep(kSliderSingleStep);
+    Slider1->setPageStep(kSliderPageStep);
     connect(Slider1, &QSlider::valueChanged, this, &PlayerPanel::on_Slider1_valueChanged);
     auto* row = new QHBoxLayout;
     row->addWidget(buildTransportButtons(), 1);
@@ -112,7 +119,8 @@ QWidget* PlayerPanel::buildMixerControls() {
     Option1Group = new QButtonGroup(box);
     for (int line = 0; line < int(Option1.size()); ++line) {
         Option1[line] = new QRadioButton(VolumeControl::lineName(line), box);
-        Option1[line]->setVisible(line == 0 || line == 4);
+        Option1[line]->setVisible(line == 0 || line == VolumeControl::OwnPlaybackLine);
+        Option1[line]->setEnabled(VolumeControl1->canGovern(line));  // no pretending
         Option1Group->addButton(Option1[line], line);
     }
     layout->addWidget(Slider2, 0, 0, 1, 2);
@@ -203,14 +211,15 @@ void PlayerPanel::on_cmdextract_clicked() {
     emit extractorToggleRequested();
 }
 
-// The slider follows playback without seeking; near the end of the track the
-// next one starts.
+// The slider follows playback without seeking, except while the user holds
+// its handle; near the end of the track the next one starts.
 void PlayerPanel::on_Timer2_timeout() {
-    {
+    const int position = int(engine_.PlayPosition());
+    if (!Slider1->isSliderDown()) {
         const QSignalBlocker quiet(Slider1);
-        Slider1->setValue(int(engine_.PlayPosition()));
+        Slider1->setValue(position);
     }
-    if (ReachedTrackEnd(Slider1->value(), Slider1->maximum()))
+    if (ReachedTrackEnd(Slider1->isSliderDown() ? position : Slider1->value(), Slider1->maximum()))
         on_cmdForward_clicked();
 }
 

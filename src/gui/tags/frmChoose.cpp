@@ -9,10 +9,22 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QListWidget>
+#include <QSignalBlocker>
+#include <QStyle>
 
 namespace {
 
-const QString ParentFolderEntry = QStringLiteral("..");
+// The folder list's entries hold the folder they lead to.
+constexpr int FolderPathRole = Qt::UserRole;
+constexpr int IndentPerLevel = 2;
+
+QListWidgetItem* folderItem(const ChooserFolder& folder, QStyle* style) {
+    auto* item = new QListWidgetItem(QString(folder.depth * IndentPerLevel, u' ') + folder.name);
+    item->setData(FolderPathRole, folder.path);
+    item->setIcon(style->standardIcon(folder.current || folder.name == u"/" ? QStyle::SP_DirOpenIcon
+                                                                             : QStyle::SP_DirClosedIcon));
+    return item;
+}
 
 }  // namespace
 
@@ -47,12 +59,11 @@ frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow)
     grid->addWidget(fileMP3, 0, 1, 2, 1);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    const QString start = QDir::currentPath();
-    selectDriveOf(start);
-    setFolder(start);
+    setFolder(QDir::currentPath());
 
     connect(drvMP3, &QComboBox::currentIndexChanged, this, &frmChoose::on_drvMP3_currentIndexChanged);
     connect(dirMP3, &QListWidget::itemActivated, this, &frmChoose::enterFolder);
+    connect(dirMP3, &QListWidget::itemClicked, this, &frmChoose::on_dirMP3_itemClicked);
     connect(fileMP3, &QListWidget::itemDoubleClicked, this, &frmChoose::on_fileMP3_itemDoubleClicked);
 }
 
@@ -67,20 +78,37 @@ void frmChoose::selectDriveOf(const QString& path) {
     drvMP3->setCurrentIndex(best);
 }
 
+// The folder list shows the chain from the root down to the folder, which
+// is marked (bold and selected), then its subfolders; the drive list shows
+// the drive that holds it.
 void frmChoose::setFolder(const QString& path) {
     currentFolder_ = QDir::cleanPath(QDir(path).absolutePath());
     dirMP3->clear();
-    if (!QDir(currentFolder_).isRoot())
-        dirMP3->addItem(ParentFolderEntry);
-    dirMP3->addItems(chooserSubfolders(currentFolder_));
+    for (const ChooserFolder& folder : chooserFolderList(currentFolder_)) {
+        QListWidgetItem* item = folderItem(folder, style());
+        dirMP3->addItem(item);
+        if (folder.current) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            dirMP3->setCurrentItem(item);
+        }
+    }
+    {
+        const QSignalBlocker quiet(drvMP3);
+        selectDriveOf(currentFolder_);
+    }
     on_dirMP3_changed();
 }
 
-void frmChoose::enterFolder(QListWidgetItem* item) {
-    if (item->text() == ParentFolderEntry)
-        setFolder(QFileInfo(currentFolder_).path());
-    else
-        setFolder(TagFilePath(currentFolder_, item->text()));
+void frmChoose::enterFolder(QListWidgetItem* item) { setFolder(item->data(FolderPathRole).toString()); }
+
+// One click on a folder above the current one goes there; a subfolder is
+// entered by a double-click (or Enter), as any entry.
+void frmChoose::on_dirMP3_itemClicked(QListWidgetItem* item) {
+    const QString folder = item->data(FolderPathRole).toString();
+    if (folder != currentFolder_ && currentFolder_.startsWith(TagFilePath(folder, QString())))
+        enterFolder(item);
 }
 
 void frmChoose::on_drvMP3_currentIndexChanged() {

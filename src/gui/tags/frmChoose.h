@@ -29,6 +29,7 @@ public:
 
     void on_drvMP3_currentIndexChanged();
     void on_dirMP3_changed();
+    void on_dirMP3_itemClicked(QListWidgetItem* item);
     void on_fileMP3_itemDoubleClicked(QListWidgetItem* item);
 
     // Moves the folder list to `path` and the file list with it.

@@ -20,6 +20,8 @@
 const QString frmTag::WriteErrorText = QStringLiteral(
     "Can't write to file.  The source file may be in use or files on CD-ROM drive are read-only.");
 const QString frmTag::WriteErrorTitle = QStringLiteral("Access denided...");
+const QString frmTag::UnwritableQuestion = QStringLiteral(
+    "The ID3 tag cannot hold these characters: %1\nThey will be saved as \"?\". Save anyway?");
 
 namespace {
 
@@ -190,6 +192,9 @@ void frmTag::on_cmdSave_clicked() {
     tag.year = Year->text();
     tag.comment = Comment->text();
     tag.genre = Genre->currentIndex() >= 0 ? Genre->currentData().toInt() : Id3v1::NoGenre;
+    const QString unwritable = Id3v1::unwritableCharacters(tag);
+    if (!unwritable.isEmpty() && !messages_.question(this, windowTitle(), UnwritableQuestion.arg(unwritable)))
+        return;
     QString error;
     if (!Id3v1::saveToFile(filePath_, tag, error)) {
         showWriteError();

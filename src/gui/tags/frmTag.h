@@ -21,6 +21,8 @@ public:
     // The write-error message and its title.
     static const QString WriteErrorText;
     static const QString WriteErrorTitle;
+    // Asked before saving characters the tag cannot hold (%1: them).
+    static const QString UnwritableQuestion;
 
     QGroupBox* frmID3;
     QGroupBox* frmNoTag;
