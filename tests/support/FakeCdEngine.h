@@ -7,10 +7,11 @@
 #include <stdexcept>
 
 // A CD engine with fixed drives, for window and plan tests. Drive i is
-// "i: vendor[i] model[i]"; the disc is `disc` (none by default); a failing
-// engine throws from DriveCount and DriveState. It records what it is asked:
-// the encoders attached and the encode switch, the queue emptied (in
-// `calls`, in order) and the tracks queued.
+// "i: vendor[i] model[i]"; the disc is `disc` (none by default) with its
+// `discId` and `cdText`; a failing engine throws from DriveCount and
+// DriveState. It records what it is asked: the encoders attached and the
+// encode switch, the queue emptied (in `calls`, in order) and the tracks
+// queued.
 class FakeCdEngine : public ZARivizoX {
 public:
     struct Drive {
@@ -31,6 +32,8 @@ public:
 
     bool failing = false;
     QList<Track> disc;
+    QString discId;
+    CdText cdText;
     QList<int> refusedTracks;  // QueueTrack refuses these
     int stopCalls = 0;
     QStringList calls;  // "attach", "encode on", "encode off", "clear"
@@ -57,12 +60,13 @@ public:
     void SetSpeed(int) override {}
     void Eject() override {}
     void CloseTray() override {}
-    QString DiscId() override { return QString(); }
+    QString DiscId() override { return discId; }
     int TrackCount() override { return int(disc.size()); }
     long TrackStart(int track) override { return disc.value(track - 1).start; }
     long TrackLength(int track) override { return disc.value(track - 1).length; }
     bool IsAudioTrack(int track) override { return track >= 1 && track <= disc.size() && disc[track - 1].audio; }
     QString FormatPosition(long) override { return QString(); }
+    CdText DiscCdText() override { return cdText; }
     void PlayTrack(int) override {}
     void PlayRange(long, long) override {}
     void Pause() override {}

@@ -1,5 +1,6 @@
 #include "core/encode/ExtractionPlan.h"
 
+#include "core/cddb/CddbTitleStore.h"
 #include "core/disc/DiscTracks.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/encode/EncoderSet.h"
@@ -20,9 +21,10 @@ std::vector<ExtractionPlan::QueuedTrack> ExtractionPlan::QueueTickedTracks(
     queuedPaths_.clear();
     reserved_ = ReservedNames();
     tracks.applyToEveryTitle(SanitizeTitle);
+    const AlbumData album = AlbumDataFor(engine.DiscId(), engine.DiscCdText());
     std::vector<QueuedTrack> queued;
     for (int track : tracks.tickedTracks()) {
-        queued.push_back(queueTrack(engine, tracks, track));
+        queued.push_back(queueTrack(engine, tracks, track, album));
         if (each)
             each(queued.back());
     }
@@ -31,8 +33,9 @@ std::vector<ExtractionPlan::QueuedTrack> ExtractionPlan::QueueTickedTracks(
 
 // The existing-file rule, carried on until the name is free of every file in
 // the folder and of the job's earlier tracks; then the track is queued with
-// what its file says about it.
-ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track) {
+// what its file says about it and its album.
+ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track,
+                                                       const AlbumData& album) {
     QueuedTrack result;
     result.track = track;
     const auto chosen =
@@ -49,6 +52,10 @@ ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTr
     tags.title = tracks.track(track).title;
     tags.trackNumber = track;
     tags.trackTotal = tracks.count();
+    tags.artist = album.artist;
+    tags.album = album.title;
+    tags.year = album.year;
+    tags.genre = album.genre;
     if (!chosen || !engine.QueueTrack(track, chosen->path, track, tags))
         return result;  // refused
     result.outcome = QueuedTrack::Outcome::Queued;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+struct AlbumData;
 class DiscTracks;
 class EncoderSet;
 class ZARivizoX;
@@ -15,7 +16,9 @@ class ZARivizoX;
 // save folder and the output settings. The plan sanitises the titles, names
 // each ticked track's file (the naming rule, free of every file in the folder
 // and of the job's earlier tracks), says what the file carries about its
-// track, sets the format's encoder up and queues the tracks on the CD engine.
+// track and its album (AlbumDataFor: a CDDB import's album data, else the
+// disc's CD-Text), sets the format's encoder up and queues the tracks on the
+// CD engine.
 // The main window and sonvale-cli both extract through it, so the same
 // choices give the same files.
 class ExtractionPlan {
@@ -45,7 +48,7 @@ public:
     const QHash<int, QString>& QueuedPaths() const { return queuedPaths_; }
 
 private:
-    QueuedTrack queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track);
+    QueuedTrack queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track, const AlbumData& album);
 
     EncoderSet& encoders_;
     OutputSettings settings_;

@@ -89,6 +89,7 @@ private:
     void fitTitleColumn();
     int twipsToPixels(int twips) const;
     void showDriveState();
+    void showNoDiscReason();
     QTreeWidgetItem* trackRow(int track) const;
 
     ZARivizoX& engine_;

@@ -1,7 +1,10 @@
 // The extraction plan against an engine that records what it is asked.
+#include "core/cddb/CddbTitleStore.h"
 #include "core/disc/DiscTracks.h"
+#include "core/disc/TitleCache.h"
 #include "core/encode/EncoderSet.h"
 #include "core/encode/ExtractionPlan.h"
+#include "support/DiscTestSupport.h"
 #include "support/FakeCdEngine.h"
 #include "support/QtPrinters.h"
 
@@ -119,6 +122,37 @@ TEST_F(ExtractionPlanTest, TheChosenFormatsEncoderIsSetUpAndAttached) {
     engine.calls.clear();
     ExtractionPlan(encoders, wave, folder).TransferEncoderSettings(engine);
     EXPECT_EQ(engine.calls, QStringList{"encode off"});  // WAVE: the engine writes it itself
+}
+
+TEST_F(ExtractionPlanTest, AlbumTagsComeFromACddbImportElseFromTheCdText) {
+    TestSupport::TempDataFolders folders;  // the title cache folder, where an import keeps its album data
+    ASSERT_TRUE(QDir().mkpath(TitleCacheFolder()));
+    engine.discId = "2a03a904";
+    tick({1, 2});
+    auto albumOf = [&](int queuedTrack) {
+        const TrackTags& t = engine.queued[queuedTrack].tags;
+        return AlbumData{t.artist, t.album, t.year, t.genre};
+    };
+
+    // Neither: no album tags.
+    queue(WaveKind);
+    ASSERT_EQ(engine.queued.size(), 2);
+    EXPECT_EQ(albumOf(0), AlbumData());
+
+    // The disc's CD-Text: its performer and title, on every track.
+    engine.cdText = CdText{"Sheet Music", "The Testers", {"One", "Two"}};
+    queue(WaveKind);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(albumOf(i), (AlbumData{"The Testers", "Sheet Music", "", ""}));
+
+    // Imported album data wins over the CD-Text, whole.
+    const AlbumData imported{"Imported Artist", "Imported Album", "1999", "Rock"};
+    QString error;
+    ASSERT_TRUE(WriteAlbumData(engine.discId, imported, &error)) << error.toStdString();
+    queue(WaveKind);
+    EXPECT_EQ(albumOf(0), imported);
+    EXPECT_EQ(AlbumDataFor(engine.discId, engine.cdText), imported);
+    EXPECT_EQ(AlbumDataFor("0badd15c", engine.cdText), (AlbumData{"The Testers", "Sheet Music", "", ""}));
 }
 
 }  // namespace

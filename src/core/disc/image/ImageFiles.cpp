@@ -107,4 +107,12 @@ QString decodeText(const QByteArray& bytes) {
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+QString decodeCdText(const QByteArray& bytes) {
+    QString text = decodeText(bytes);
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return text.trimmed();
+}
+
 }  // namespace DiscImage
