@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         // Closing the last window (the main window, or the resolution window
         // with or without a choice) ends the program.
         return app.exec();
+    case frmAbout::StartupResult::SettingsUnusable:
     case frmAbout::StartupResult::SkinMissing:
     case frmAbout::StartupResult::AlreadyRunning:
         break;

@@ -247,7 +247,7 @@ void frmMain::stopPlayback() {
 // ---- The panels ----
 
 // The two panels take turns in one place; the window grows or shrinks by
-// the difference of their heights.
+// the difference of their heights, and stays on the screen.
 void frmMain::setExtractorShown(bool shown) {
     if ((mnuShowExtractor->text() == kHideExtractor) == shown)
         return;
@@ -257,6 +257,7 @@ void frmMain::setExtractorShown(bool shown) {
     Frame4->setVisible(shown);
     mnuShowExtractor->setText(shown ? kHideExtractor : kShowExtractor);
     setFixedHeight(height);
+    keepOnScreen(this);
 }
 
 void frmMain::on_mnuShowExtractor_triggered() { setExtractorShown(mnuShowExtractor->text() == kShowExtractor); }
