@@ -283,14 +283,15 @@ TEST(EngineDrives, MalformedNeroImagesReadAsNoDisc) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    // A sound one-track image lists.
+    // A sound one-track image lists, also with CD-Text that says nothing
+    // (packs of no known kind, or none at all).
     put("a-good.nrg", nrgImage(pcm, {75}));
+    put("b-cdtext-unknown.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", QByteArray(36, 'x'))));
+    put("c-cdtext-empty.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", {})));
     // Tables that once made the program crash, abort or allocate wildly.
     QByteArray hugeOffset = nrgImage(pcm, {75});
     hugeOffset.replace(hugeOffset.size() - 8, 8, QByteArray::fromHex("7fffffffffffff00"));
-    put("b-offset.nrg", hugeOffset);
-    put("c-cdtext.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", QByteArray(36, 'x'))));
-    put("d-empty-cdtext.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", {})));
+    put("d-offset.nrg", hugeOffset);
     put("e-notracks.nrg", nrgImage(pcm, {}, {}, nrgChunk("SINF", QByteArray(4, '\0')) + nrgChunk("END!", {})));
     put("f-cuex-odd.nrg", nrgImage(pcm, {}, {}, nrgChunk("CUEX", QByteArray::fromHex("41000000ffffff6a41011000000000004101100000000000")) +
                                               nrgChunk("END!", {})));
@@ -301,12 +302,16 @@ TEST(EngineDrives, MalformedNeroImagesReadAsNoDisc) {
     CdioEngine engine;
     const int first = firstImage(engine);
     ASSERT_EQ(engine.DriveCount() - first, 9);
-    ASSERT_TRUE(engine.SelectDrive(first));
-    ASSERT_TRUE(engine.DiscReady());
-    EXPECT_EQ(engine.TrackCount(), 1);
-    EXPECT_EQ(engine.TrackLength(1), 75);
-    EXPECT_TRUE(engine.IsAudioTrack(1));
-    for (int i = first + 1; i < engine.DriveCount(); ++i) {
+    for (int i = first; i < first + 3; ++i) {
+        SCOPED_TRACE(engine.DriveInfoC(i).toStdString());
+        ASSERT_TRUE(engine.SelectDrive(i));
+        ASSERT_TRUE(engine.DiscReady());
+        EXPECT_EQ(engine.TrackCount(), 1);
+        EXPECT_EQ(engine.TrackLength(1), 75);
+        EXPECT_TRUE(engine.IsAudioTrack(1));
+        EXPECT_EQ(engine.DiscCdText(), (CdText{"", "", {""}}));
+    }
+    for (int i = first + 3; i < engine.DriveCount(); ++i) {
         SCOPED_TRACE(engine.DriveInfoC(i).toStdString());
         ASSERT_TRUE(engine.SelectDrive(i));
         EXPECT_FALSE(engine.DiscReady());
