@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
