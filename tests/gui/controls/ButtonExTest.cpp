@@ -518,6 +518,7 @@ TEST_F(ButtonExTest, ThePictureHasItsTipAndTheRestTheControlsTip) {
     button->setToolTipText(QStringLiteral("Picture tip"));
     const auto tipAt = [this](QPoint at) {
         QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
         QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
         QApplication::sendEvent(button, &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
