@@ -1,7 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -9,26 +7,6 @@ int failWith(int code, const QString& text) {
     std::fprintf(stderr, "sonvale-cli: %s\n", qPrintable(text));
     return code;
 }
-
-namespace {
-
-std::atomic<bool> interrupted{false};
-extern "C" void markInterrupted(int) { interrupted = true; }
-
-}  // namespace
-
-InterruptWatch::InterruptWatch() {
-    interrupted = false;
-    std::signal(SIGINT, markInterrupted);
-    std::signal(SIGTERM, markInterrupted);
-}
-
-InterruptWatch::~InterruptWatch() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-}
-
-bool InterruptWatch::requested() const { return interrupted; }
 
 void ProgressLine::show(const QString& text) {
     if (!isatty(STDERR_FILENO))

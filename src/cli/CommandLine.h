@@ -10,20 +10,6 @@ enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };
 // Prints "sonvale-cli: <text>" as one line on stderr and returns code.
 int failWith(int code, const QString& text);
 
-// While one lives, Ctrl+C and a termination request (SIGINT, SIGTERM) only
-// mark the interruption, which a command then handles like the window's
-// Cancel; afterwards they end the program again.
-class InterruptWatch {
-public:
-    InterruptWatch();
-    ~InterruptWatch();
-    InterruptWatch(const InterruptWatch&) = delete;
-    InterruptWatch& operator=(const InterruptWatch&) = delete;
-
-    // Whether an interruption came since the watch began; any thread may ask.
-    bool requested() const;
-};
-
 // A progress line on stderr, rewritten in place while stderr is a terminal
 // (nothing is shown otherwise). end() finishes it before other output.
 class ProgressLine {

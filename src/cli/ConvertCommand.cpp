@@ -4,6 +4,7 @@
 #include "core/convert/AudioFile.h"
 #include "core/convert/ConversionJob.h"
 #include "core/convert/ConverterFormats.h"
+#include "core/startup/QuitRequests.h"
 
 #include <QDir>
 #include <QThread>
@@ -133,7 +134,7 @@ std::optional<ConvertOptions> readOptions(const CommandLine& commandLine, QStrin
 // worker has its own reader and writer.
 class ConvertRun {
 public:
-    ConvertRun(const ConvertOptions& options, const InterruptWatch& interrupt)
+    ConvertRun(const ConvertOptions& options, const QuitRequests& interrupt)
         : options_(options), interrupt_(interrupt) {}
 
     // True when every file was converted.
@@ -146,7 +147,7 @@ public:
         for (std::thread& thread : threads)
             thread.join();
         progressLine_.end();
-        if (interrupt_.requested())
+        if (interrupt_.wasRequested())
             std::fprintf(stderr, "sonvale-cli: converting cancelled; %d of %d files converted\n", converted_.load(),
                          int(options_.sources.size()));
         return converted_ == int(options_.sources.size());
@@ -165,12 +166,12 @@ private:
         remember(writer);
         applyToWriter(writer, options_.settings);
         FileConversion conversion(reader, writer);
-        for (int index = next_++; index < options_.sources.size() && !interrupt_.requested(); index = next_++) {
+        for (int index = next_++; index < options_.sources.size() && !interrupt_.wasRequested(); index = next_++) {
             const QString& source = options_.sources[index];
             reason.clear();
             const ConversionResult result = conversion.convertNext(
                 options_.settings, options_.outputFolder, source, options_.deleteSource,
-                [this](int) { return !interrupt_.requested(); });
+                [this](int) { return !interrupt_.wasRequested(); });
             report(source, result, reason);
         }
         finishedWorker();
@@ -215,7 +216,7 @@ private:
     }
 
     const ConvertOptions& options_;
-    const InterruptWatch& interrupt_;
+    const QuitRequests& interrupt_;
     std::atomic<int> next_{0};
     std::atomic<int> converted_{0};
     std::mutex outputLock_;
@@ -260,9 +261,9 @@ int convert(const QStringList& args) {
         return failWith(UsageError, error);
     QDir().mkpath(options->outputFolder);
 
-    // Ctrl+C or a termination request cancels: finished files stay,
-    // unfinished ones leave nothing.
-    const InterruptWatch interrupt;
+    // Ctrl+C, a closed terminal or a termination request cancels: finished
+    // files stay, unfinished ones leave nothing.
+    const QuitRequests interrupt;
     ConvertRun run(*options, interrupt);
     return run.run() ? Success : Failure;
 }

@@ -8,11 +8,11 @@
 #include "core/encode/ExtractionPlan.h"
 #include "core/encode/ExtractionRules.h"
 #include "core/files/CheckDir.h"
+#include "core/startup/QuitRequests.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QHash>
-#include <QTimer>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -61,7 +61,8 @@ void addRipOptions(CommandLine& commandLine) {
     commandLine.addValueOption("quality", "studio|normal", "MP3 only: the encoder's care (default normal).");
     commandLine.addValueOption("channels", "C",
                                "MP3: stereo, joint-stereo, mono or dual-channel (default stereo). WMA: stereo or "
-                               "mono (default as the window: mono where the rate has both).");
+                               "mono (default as the window chooses: the one the rate offers; stereo from 32 "
+                               "kbit/s up).");
     commandLine.addValueOption("rate", "HZ",
                                "WMA only: the sample rate, 8000 to 48000 Hz (default the lowest the encoder "
                                "offers at that rate and channel count).");
@@ -244,24 +245,16 @@ public:
             ++failed_;
         });
         connect(&engine, &ZARivizoX::ExtractionFinished, &loop_, &QEventLoop::quit);
-        interruptCheck_.setInterval(100);
-        connect(&interruptCheck_, &QTimer::timeout, this, [this] {
-            // Ctrl+C or a termination request: the job is cancelled like
-            // the window's Cancel, so the interrupted track leaves no partial
-            // file behind.
-            if (interrupt_ && interrupt_->requested() && !cancelled_) {
-                cancelled_ = true;
-                engine_.CancelExtraction();
-            }
+        // Ctrl+C, a closed terminal or a termination request cancel the job
+        // like the window's Cancel: the interrupted track leaves no file.
+        connect(&quitRequests_, &QuitRequests::requested, this, [this] {
+            cancelled_ = true;
+            engine_.CancelExtraction();
         });
     }
     // Runs until the job ends; true when every track was written.
     bool run() {
-        interrupt_.emplace();
-        interruptCheck_.start();
         loop_.exec();
-        interruptCheck_.stop();
-        interrupt_.reset();
         progressLine_.end();
         if (cancelled_)
             std::fprintf(stderr, "sonvale-cli: ripping cancelled; %d of %d tracks written\n", done_, total_);
@@ -277,7 +270,7 @@ private:
 
     CdioEngine& engine_;
     QEventLoop loop_;
-    QTimer interruptCheck_;
+    QuitRequests quitRequests_;
     bool cancelled_ = false;
     int total_;
     int done_ = 0;
@@ -286,7 +279,6 @@ private:
     long start_ = 0;
     long end_ = 0;
     ProgressLine progressLine_;
-    std::optional<InterruptWatch> interrupt_;
 };
 
 }  // namespace
@@ -306,6 +298,10 @@ int rip(const QStringList& args) {
     QString error;
     if (!readRequest(commandLine, request, &error) || !chooseFormatSettings(request, encoders, &error))
         return failWith(UsageError, error);
+    const QString folder = SaveFolderWithSeparator(QDir(request.out).absolutePath());
+    ExtractionPlan plan(encoders, request.settings, folder);
+    if (const QString refusal = plan.SettingsRefusal(); !refusal.isEmpty())
+        return failWith(UsageError, refusal);
 
     QStringList operands = commandLine.operands();
     CdioEngine engine;
@@ -320,12 +316,10 @@ int rip(const QStringList& args) {
     if (const int code = tickTracks(tracks, request.tracks, &error))
         return failWith(code, error);
 
-    const QString folder = SaveFolderWithSeparator(QDir(request.out).absolutePath());
     CheckDir(folder + QStringLiteral("log.txt"));
     if (!QDir(folder).exists())
         return failWith(Failure, QStringLiteral("cannot create the folder \"%1\"").arg(folder));
 
-    ExtractionPlan plan(encoders, request.settings, folder);
     plan.TransferEncoderSettings(engine);
     engine.setJitterMode(request.jitter);
     for (const ExtractionPlan::QueuedTrack& queued : plan.QueueTickedTracks(engine, tracks))

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace ConvertTest;
@@ -83,5 +86,36 @@ TEST_F(ConvertCli, RefusesOptionsTheFormatDoesNotOffer) {
     }
     EXPECT_TRUE(filesIn(out.path()).isEmpty());
 }
+
+class ConvertSignals : public ConvertCli, public ::testing::WithParamInterface<int> {};
+
+// SIGTERM, SIGINT (Ctrl+C) and SIGHUP (the terminal closed) cancel the
+// conversion: the program ends cleanly and the unfinished file goes.
+TEST_P(ConvertSignals, CancelTheConversionAndLeaveNoPartialFile) {
+    const QString source = sources.filePath("long.mp3");
+    const auto made = TestSupport::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=440:sample_rate=8000:d=600",
+                                                      "-ac", "1", "-b:a", "8k", source});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    cli.setProcessEnvironment(env);
+    cli.start(TestSupport::cliPath(), {"convert", "--format", "ogg", "--out", out.path(), source});
+    const auto everyFile = [&] { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !everyFile().isEmpty(); }, 30000)) << "the conversion is writing";
+    ASSERT_EQ(::kill(cli.processId(), GetParam()), 0);
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(cli.readAllStandardError()).contains("converting cancelled; 0 of 1 files"));
+    EXPECT_TRUE(everyFile().isEmpty()) << everyFile().join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ConvertSignals, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM  ? "SIGTERM"
+                                                : info.param == SIGINT ? "SIGINT"
+                                                                       : "SIGHUP");
+                         });
 
 }  // namespace

@@ -411,7 +411,7 @@ void CdioEngine::finishJob() {
         position = events_->position(*interrupted);
         for (int i = *interrupted; i < int(items.size()); ++i)
             if (events_->done(i))
-                QFile::remove(items[std::size_t(i)].path);
+                QFile::remove(job_->writtenPath(i));
     }
     job_.reset();
     listener_.reset();

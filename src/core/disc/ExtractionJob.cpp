@@ -2,8 +2,6 @@
 
 #include "core/disc/OpenDisc.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
@@ -106,7 +104,11 @@ struct ReaderState {
 };
 
 ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> items, Listener* listener)
-    : settings_(std::move(settings)), items_(std::move(items)), listener_(listener), buffers_(items_.size()) {
+    : settings_(std::move(settings)),
+      items_(std::move(items)),
+      listener_(listener),
+      buffers_(items_.size()),
+      writtenPaths_(items_.size()) {
     settings_.encoderThreads = std::clamp(settings_.encoderThreads, 1, 8);
     settings_.bufferBytes = std::max<std::size_t>(settings_.bufferBytes, 4 * kChunkSectors * kSectorBytes);
 }
@@ -349,8 +351,8 @@ int ExtractionJob::takeNextTrack() {
 }
 
 // Writes one track's file from its buffered PCM: a track that could not be
-// read is reported, a file that cannot be made or written is removed and
-// reported, a finished file is reported done.
+// read is reported, a file that cannot be made or written is removed (it
+// never had its final name) and reported, a finished file is reported done.
 void ExtractionJob::encodeTrack(int index) {
     const ExtractionItem& item = items_[index];
     TrackBuffer& buffer = buffers_[index];
@@ -390,6 +392,10 @@ void ExtractionJob::encodeTrack(int index) {
             failure = QString::fromStdString(e.what());
         }
     }
+    if (ok) {
+        std::lock_guard lock(mutex_);
+        writtenPaths_[std::size_t(index)] = session->writtenPath();
+    }
     session.reset();  // an unfinished session removes its partial file
     if (ok) {
         listener_->trackProgress(index, item.end);
@@ -398,8 +404,6 @@ void ExtractionJob::encodeTrack(int index) {
     }
     if (cancel_)
         return;
-    if (QFileInfo::exists(item.path))
-        QFile::remove(item.path);  // a file that failed to finish is no good either
     giveUp(index, failure);
 }
 
@@ -479,4 +483,9 @@ void ExtractionJob::giveUp(int index, const QString& reason) {
         spaceCv_.notify_all();
     }
     listener_->trackFailed(index, reason);
+}
+
+QString ExtractionJob::writtenPath(int index) {
+    std::lock_guard lock(mutex_);
+    return writtenPaths_[std::size_t(index)];
 }

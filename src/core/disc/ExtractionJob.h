@@ -59,6 +59,10 @@ public:
     bool cancelled() const { return cancel_.load(); }
     void wait();  // joins the threads (after jobEnded they end at once)
     const std::vector<ExtractionItem>& items() const { return items_; }
+    // The file a finished track was written to: its path, or the next free
+    // name when another file took that one meanwhile; "" for a track not
+    // finished.
+    QString writtenPath(int index);
 
 private:
     struct Chunk {
@@ -95,6 +99,7 @@ private:
     std::condition_variable dataCv_;   // encoders wait for data
     std::condition_variable spaceCv_;  // the reader waits for room
     std::vector<TrackBuffer> buffers_;
+    std::vector<QString> writtenPaths_;
     std::size_t buffered_ = 0;  // bytes in all buffers
     int nextToEncode_ = 0;
     std::condition_variable pathCv_;  // an encoder waits for its output path

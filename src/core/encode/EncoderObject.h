@@ -26,13 +26,17 @@ public:
 
 // One output file being written. PCM arrives as interleaved signed 16-bit
 // stereo at 44100 Hz (CD audio); the encoder converts to what it writes.
-// finish() completes the file; destroying an unfinished session removes the
-// partial file.
+// Until finish() the file has a temporary name; finish() completes it and
+// gives it its name: the path asked for, or the next free name when another
+// file took that one meanwhile. Destroying an unfinished session removes
+// the partial file.
 class EncoderSession {
 public:
     virtual ~EncoderSession() = default;
     virtual void write(const int16_t* interleavedStereo, std::size_t frames) = 0;
     virtual void finish() = 0;
+    // After finish(): the path of the finished file.
+    virtual QString writtenPath() const = 0;
 };
 
 // The common encoder interface the CD engine's AttachEncoder takes. open()

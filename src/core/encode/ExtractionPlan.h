@@ -2,7 +2,6 @@
 #include "core/encode/OutputNaming.h"
 #include "core/encode/OutputSettings.h"
 
-#include <QHash>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -23,6 +22,12 @@ public:
     // saveFolder ends in "/" (SaveFolderWithSeparator).
     ExtractionPlan(EncoderSet& encoders, const OutputSettings& settings, const QString& saveFolder);
 
+    // Why no file can be written with these settings, as one message that
+    // also says what to choose instead; "" when they can be written. A WMA
+    // rate the encoder cannot write at all (under 24 kbit/s with FFmpeg) is
+    // refused here, before any job starts.
+    QString SettingsRefusal();
+
     // Writes the settings into the format's encoder and attaches it to the
     // engine; WAVE switches encoding off (the engine writes WAVE itself).
     void TransferEncoderSettings(ZARivizoX& engine);
@@ -34,22 +39,20 @@ public:
         Outcome outcome = Outcome::Refused;
         QString path;  // the track's file; "" when no free name was found
     };
-    // Empties the engine's queue, sanitises every title, then queues each
-    // ticked audio track in track order with its file and tags; a title the
-    // existing-file rule changed is changed in `tracks` too. `each` is called
-    // after each ticked track, in order.
+    // Removes what killed jobs left in the save folder, empties the engine's
+    // queue, sanitises every title, then queues each ticked audio track in
+    // track order with its file and tags (the title as it stands before the
+    // existing-file rule); a title the rule changed is changed in `tracks`
+    // too. `each` is called after each ticked track, in order.
     std::vector<QueuedTrack> QueueTickedTracks(ZARivizoX& engine, DiscTracks& tracks,
                                                const std::function<void(const QueuedTrack&)>& each = {});
 
-    // The file of each queued track, by track number: what a cancel removes.
-    const QHash<int, QString>& QueuedPaths() const { return queuedPaths_; }
-
 private:
     QueuedTrack queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track);
+    QString wmaRefusal();
 
     EncoderSet& encoders_;
     OutputSettings settings_;
     QString saveFolder_;
     ReservedNames reserved_;
-    QHash<int, QString> queuedPaths_;
 };

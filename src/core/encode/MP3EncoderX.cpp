@@ -130,6 +130,8 @@ public:
         file_.complete();
     }
 
+    QString writtenPath() const override { return file_.path(); }
+
 private:
     void writeId3v2Tag() {
         const std::size_t size = lame_get_id3v2_tag(lame_.get(), nullptr, 0);

@@ -1,14 +1,9 @@
 #include "core/encode/OutputNaming.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <cmath>
 
 namespace {
-
-constexpr int kMaxFileNameBytes = 255;
-// Room kept in a cut title for the blanks of the existing-file rule.
-constexpr int kRoomForBlanks = 16;
 
 bool readsAsNumber(const QString& title, double& value) {
     if (title.isEmpty() || title.front().isSpace() || title.back().isSpace())
@@ -48,50 +43,41 @@ QString FormatTitleNumber(const QString& title) {
     return whole < 0 ? QStringLiteral("-") + digits : digits;
 }
 
-QString FitTitleToFileName(const QString& title, const QString& extension) {
-    const int budget = kMaxFileNameBytes - int(extension.toUtf8().size()) - kRoomForBlanks;
-    if (title.toUtf8().size() <= kMaxFileNameBytes - extension.toUtf8().size())
-        return title;
+QString FittedFileName(const QString& stem, int blanks, const QString& extension) {
+    const QString tail = QString(blanks, QLatin1Char(' ')) + extension;
+    const qsizetype budget = MaxFileNameBytes - tail.toUtf8().size();
     QString cut;
-    int bytes = 0;
-    for (qsizetype i = 0; i < title.size();) {
-        const qsizetype len = (title.at(i).isHighSurrogate() && i + 1 < title.size()) ? 2 : 1;
-        const QString piece = title.mid(i, len);
-        bytes += int(piece.toUtf8().size());
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < stem.size();) {
+        const qsizetype length = (stem.at(i).isHighSurrogate() && i + 1 < stem.size()) ? 2 : 1;
+        const QString piece = stem.mid(i, length);
+        bytes += piece.toUtf8().size();
         if (bytes > budget)
             break;
         cut += piece;
-        i += len;
+        i += length;
     }
-    return cut;
-}
-
-QString TitleForFreeName(const QString& folder, const QString& title, const QString& extension,
-                         const ReservedNames& reserved) {
-    const QSet<QString> inFolder = namesInFolder(folder);
-    const auto taken = [&](const QString& name) { return inFolder.contains(name.toLower()) || reserved.contains(name); };
-    QString candidate = title;
-    while (true) {
-        const QString rawName = candidate + extension;
-        if (rawName.toUtf8().size() > kMaxFileNameBytes)
-            return {};
-        if (!taken(rawName) && !taken(FormatTitleNumber(candidate) + extension))
-            return candidate;
-        candidate += QLatin1Char(' ');
-    }
-}
-
-QString OutputFilePath(const QString& folder, const QString& title, const QString& extension) {
-    return folder + FormatTitleNumber(title) + extension;
+    if (cut.isEmpty() && !stem.isEmpty())
+        return {};
+    return cut + tail;
 }
 
 std::optional<ChosenOutput> ChooseOutputFile(const QString& folder, const QString& title, const QString& extension,
                                              ReservedNames& reserved) {
-    const QString freeTitle = TitleForFreeName(folder, FitTitleToFileName(title, extension), extension, reserved);
-    if (freeTitle.isEmpty() && !title.isEmpty())
-        return std::nullopt;
-    ChosenOutput chosen{freeTitle, OutputFilePath(folder, freeTitle, extension)};
-    reserved.insert(freeTitle + extension);
-    reserved.insert(QFileInfo(chosen.path).fileName());
-    return chosen;
+    const QSet<QString> inFolder = namesInFolder(folder);
+    const auto taken = [&](const QString& name) { return inFolder.contains(name.toLower()) || reserved.contains(name); };
+    for (int blanks = 0; blanks <= MaxFileNameBytes; ++blanks) {
+        // The file system is asked for the title as typed and for the name
+        // the title gives; only a title without blanks reads as a number.
+        const QString asTyped = FittedFileName(title, blanks, extension);
+        const QString name = FittedFileName(blanks == 0 ? FormatTitleNumber(title) : title, blanks, extension);
+        if (name.isEmpty())
+            return std::nullopt;
+        if (taken(asTyped) || taken(name))
+            continue;
+        reserved.insert(asTyped);
+        reserved.insert(name);
+        return ChosenOutput{title + QString(blanks, QLatin1Char(' ')), folder + name};
+    }
+    return std::nullopt;
 }

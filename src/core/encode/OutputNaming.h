@@ -16,10 +16,14 @@ QString SanitizeTitle(const QString& title);
 // the blank the existing-file rule appends always gives a new name.
 QString FormatTitleNumber(const QString& title);
 
-// Titles longer than a file name can be are cut (at a character boundary) so
-// that the title, a few blanks of the existing-file rule and the extension fit
-// in the 255 bytes a Linux file name may take.
-QString FitTitleToFileName(const QString& title, const QString& extension);
+// The longest file name Linux takes, in bytes.
+inline constexpr int MaxFileNameBytes = 255;
+
+// stem, then `blanks` blanks, then the extension, with the stem cut (at a
+// character boundary) so that the whole name fits in MaxFileNameBytes: the
+// blanks and the extension are never cut. Empty when no character of the
+// stem would fit.
+QString FittedFileName(const QString& stem, int blanks, const QString& extension);
 
 // The names a job has already given to earlier tracks, so two tracks with
 // equal titles never share a file. Compared without regard to letter case.
@@ -32,22 +36,16 @@ private:
     QSet<QString> names_;
 };
 
-// The existing-file rule, carried on until the name is free: while the
-// folder already holds a file named title + extension (letter case ignored),
-// or the formatted output name, or an earlier track of the job took it, one
-// blank is appended to the title. Returns the title to use; an empty result
-// means no free name could be found.
-QString TitleForFreeName(const QString& folder, const QString& title, const QString& extension,
-                         const ReservedNames& reserved);
-
-// folder + formatted title + extension.
-QString OutputFilePath(const QString& folder, const QString& title, const QString& extension);
-
-// The whole naming of one track of a job: the title cut to fit, the
-// existing-file rule carried on until the name is free, the path, and the
-// name reserved for the rest of the job. Empty when no free name was found.
+// The whole naming of one track of a job: the existing-file rule carried on
+// until the name is free of every file in the folder and of the job's
+// earlier tracks, the path, and the name reserved for the rest of the job.
+// The rule appends blanks to the title while the folder holds title +
+// extension (letter case ignored) or the name the title gives (the "0#"
+// number format applies to a title without blanks); each name is shortened
+// after the format and the blanks are applied, so a long title is cut, never
+// refused. Empty only when no free name fits at all.
 struct ChosenOutput {
-    QString title;  // the title the row now carries
+    QString title;  // the title the row now carries: the title and its blanks
     QString path;
 };
 std::optional<ChosenOutput> ChooseOutputFile(const QString& folder, const QString& title, const QString& extension,

@@ -141,6 +141,8 @@ public:
         file_.complete();
     }
 
+    QString writtenPath() const override { return file_.path(); }
+
 private:
     VorbisStream stream_;
     OutputFile file_;

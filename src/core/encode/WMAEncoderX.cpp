@@ -2,6 +2,7 @@
 
 #include "core/encode/OutputFile.h"
 #include "core/encode/OutputFormats.h"
+#include "core/encode/WmaProfiles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -61,8 +62,12 @@ void check(int result, const char* action) {
         reject(QString("%1 failed: %2").arg(action, ffmpegErrorText(result)));
 }
 
+enum class Refusal { Logged, Quiet };
+
 // The WMA encoder opened for one output format, or null when it refuses it.
-CodecContextPtr openWmaCodec(int sampleRate, int kbps, bool stereo) {
+// A quiet refusal (asking what the encoder can do) leaves FFmpeg's log
+// alone.
+CodecContextPtr openWmaCodec(int sampleRate, int kbps, bool stereo, Refusal refusal = Refusal::Logged) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (!codec || sampleRate <= 0 || kbps <= 0)
         return nullptr;
@@ -74,6 +79,8 @@ CodecContextPtr openWmaCodec(int sampleRate, int kbps, bool stereo) {
     context->sample_fmt = AV_SAMPLE_FMT_FLTP;
     context->time_base = AVRational{1, sampleRate};
     av_channel_layout_default(&context->ch_layout, stereo ? 2 : 1);
+    if (refusal == Refusal::Quiet)
+        context->log_level_offset = AV_LOG_TRACE;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     return context;
@@ -105,7 +112,7 @@ public:
     void finish() override {
         while (resampleIntoFifo(nullptr, 0) > 0) {
         }
-        padFifoToWholeFrame();
+        flushEncoderDelay();
         encodeFullFrames();
         check(avcodec_send_frame(codec_.get(), nullptr), "Finishing the encoder");
         writeEncodedPackets();
@@ -114,6 +121,8 @@ public:
         checkWritten(io_->error, "Writing the file");
         file_.complete();
     }
+
+    QString writtenPath() const override { return file_.path(); }
 
 private:
     void setUpResampler() {
@@ -186,18 +195,27 @@ private:
         return produced;
     }
 
-    // The encoder takes whole frames only; the last one is filled with silence.
-    void padFifoToWholeFrame() {
-        const int remainder = av_audio_fifo_size(fifo_.get()) % codec_->frame_size;
-        if (remainder == 0)
+    // A decoder drops the encoder's delay (its initial padding) from the
+    // start, so the track's last samples come out only when that much more
+    // is encoded: silence of that length follows the audio, and the last
+    // frame is filled up with silence (the encoder takes whole frames only).
+    // The decoded file is then at least the track's length and less than
+    // one frame longer.
+    void flushEncoderDelay() {
+        const int delayed = av_audio_fifo_size(fifo_.get()) + codec_->initial_padding;
+        const int frame = codec_->frame_size;
+        appendSilence(codec_->initial_padding + (frame - delayed % frame) % frame);
+    }
+
+    void appendSilence(int samples) {
+        if (samples <= 0)
             return;
-        const int missing = codec_->frame_size - remainder;
         std::vector<std::vector<float>> silence(static_cast<std::size_t>(codec_->ch_layout.nb_channels),
-                                                std::vector<float>(static_cast<std::size_t>(missing)));
+                                                std::vector<float>(static_cast<std::size_t>(samples)));
         std::vector<void*> pointers;
         for (auto& plane : silence)
             pointers.push_back(plane.data());
-        if (av_audio_fifo_write(fifo_.get(), pointers.data(), missing) < missing)
+        if (av_audio_fifo_write(fifo_.get(), pointers.data(), samples) < samples)
             reject("out of memory");
     }
 
@@ -295,11 +313,15 @@ WMAEncoderX::Settings WMAEncoderX::settings() const {
 }
 
 bool WMAEncoderX::IsFormatSupported(int sampleRateCode, int kbps, bool stereo) {
+    if (!IsWmaCbrProfile(kbps, SampleRateHz(sampleRateCode), stereo))
+        return false;
     std::lock_guard lock(capabilitiesMutex_);
     const auto key = std::make_tuple(sampleRateCode, kbps, stereo);
     auto known = capabilities_.find(key);
     if (known == capabilities_.end())
-        known = capabilities_.emplace(key, openWmaCodec(SampleRateHz(sampleRateCode), kbps, stereo) != nullptr).first;
+        known = capabilities_
+                    .emplace(key, openWmaCodec(SampleRateHz(sampleRateCode), kbps, stereo, Refusal::Quiet) != nullptr)
+                    .first;
     return known->second;
 }
 
@@ -326,7 +348,9 @@ std::unique_ptr<EncoderSession> WMAEncoderX::open(const QString& path, const Tra
     const int sampleRate = SampleRateHz(wanted.sampleRateCode);
     if (sampleRate == 0)
         reject(QString("sample-rate code %1 is not one of 0 to 6").arg(wanted.sampleRateCode));
-    CodecContextPtr codec = openWmaCodec(sampleRate, wanted.targetBitrate, wanted.stereoOutput);
+    CodecContextPtr codec = IsWmaCbrProfile(wanted.targetBitrate, sampleRate, wanted.stereoOutput)
+                                ? openWmaCodec(sampleRate, wanted.targetBitrate, wanted.stereoOutput)
+                                : nullptr;
     if (!codec)
         reject(QString("the encoder cannot write %1 Hz %2 at %3 kbit/s")
                    .arg(sampleRate)

@@ -25,7 +25,8 @@ public:
     void setStereoOutput(bool stereo);
     Settings settings() const;
 
-    // Whether the encoder accepts the combination, as found by opening it so;
+    // Whether the combination is one of the usual WMA profiles (WmaProfiles)
+    // and the encoder on this system accepts it, as found by opening it so;
     // each answer is asked once and then remembered.
     bool IsFormatSupported(int sampleRateCode, int kbps, bool stereo);
     // The sample-rate codes the encoder accepts at the bit rate and channel

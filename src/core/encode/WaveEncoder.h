@@ -6,7 +6,7 @@
 // into the file's LIST/INFO chunk.
 class WaveEncoder : public EncoderObject {
 public:
-    // Throws EncoderError with a one-line reason (naming the path) when the
-    // file cannot be created.
+    // Throws EncoderError with a one-line reason when the file cannot be
+    // created.
     std::unique_ptr<EncoderSession> open(const QString& path, const TrackTags& tags) override;
 };

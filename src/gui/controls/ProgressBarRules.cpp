@@ -15,7 +15,31 @@ QString Percent(double fraction, int decimals) {
     return QString::number(rounded, 'f', decimals) + QLatin1Char('%');
 }
 
+// WCAG's relative luminance of a colour.
+double Luminance(const QColor& colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double kReadableContrast = 3.0;
+
 }  // namespace
+
+QColor ReadableColour(const QColor& preferred, const QColor& background) {
+    if (Contrast(preferred, background) >= kReadableContrast)
+        return preferred;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return Contrast(black, background) >= Contrast(white, background) ? black : white;
+}
 
 QString Caption(int format, int value, int min, qint64 range, const QString& custom) {
     switch (format) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -23,6 +24,11 @@ QRect FilledRect(int orientation, QSize inner, int value, int min, qint64 range)
 
 // The whole value under a point of the inner area, clamped to min..max.
 int ValueAt(int orientation, QSize inner, QPoint point, int min, int max);
+
+// The caption's colour over a background: `preferred` (the FontColor) where
+// it reads there, with a contrast of at least 3:1 (the WCAG measure for bold
+// text), else black or white, whichever reads better.
+QColor ReadableColour(const QColor& preferred, const QColor& background);
 
 // True when `pointer` is one of the mouse pointer numbers (0..15, 99 custom).
 bool IsMousePointer(int pointer);

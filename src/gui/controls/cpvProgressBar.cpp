@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 
 namespace {
@@ -148,6 +149,9 @@ void cpvProgressBar::drawBar(QPainter& painter) const {
         painter.drawPixmap(filled.topLeft(), barPicture_, filled);
 }
 
+// The caption stands centred over the bar. Over the filled part and over
+// the rest it takes a colour that reads there: FontColor where it does,
+// else black or white.
 void cpvProgressBar::drawCaption(QPainter& painter) const {
     const QString caption = ProgressBarRules::Caption(captionFormat_, value_, min_, range(),
                                                       captionCustom_);
@@ -156,9 +160,38 @@ void cpvProgressBar::drawCaption(QPainter& painter) const {
     const QFontMetrics metrics(font());
     const int x = (width() - metrics.horizontalAdvance(caption)) / 2;
     const int y = (height() - metrics.height()) / 2;
+    const QRect filled = ProgressBarRules::FilledRect(orientation_, size(), value_, min_, range());
+    const QRegion empty = QRegion(rect()).subtracted(filled);
     painter.setFont(font());
-    painter.setPen(fontColor_);
-    painter.drawText(x, y + metrics.ascent(), caption);
+    const auto drawIn = [&](const QRegion& part, const QColor& under) {
+        if (part.isEmpty())
+            return;
+        painter.save();
+        painter.setClipRegion(part);
+        painter.setPen(ProgressBarRules::ReadableColour(fontColor_, under));
+        painter.drawText(x, y + metrics.ascent(), caption);
+        painter.restore();
+    };
+    drawIn(filled, barColour(filled));
+    drawIn(empty, backgroundColour());
+}
+
+// The colour of what lies under the caption: the average of the picture
+// drawn there, or the colour the control fills with.
+QColor cpvProgressBar::barColour(const QRect& filled) const {
+    if (barPicture_.isNull() || filled.isEmpty())
+        return palette().color(QPalette::Highlight);
+    return averageColour(barPicture_.copy(filled));
+}
+
+QColor cpvProgressBar::backgroundColour() const {
+    return background_.isNull() ? palette().color(QPalette::Window) : averageColour(background_);
+}
+
+QColor cpvProgressBar::averageColour(const QPixmap& picture) {
+    if (picture.isNull())
+        return QColor();
+    return picture.toImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
 }
 
 void cpvProgressBar::changeEvent(QEvent* event) {

@@ -95,6 +95,9 @@ private:
     void applyMousePointer();
     void drawBar(QPainter& painter) const;
     void drawCaption(QPainter& painter) const;
+    QColor barColour(const QRect& filled) const;
+    QColor backgroundColour() const;
+    static QColor averageColour(const QPixmap& picture);
 
     int value_ = 0;
     int min_ = DefaultMin;

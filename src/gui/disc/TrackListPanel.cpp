@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -21,12 +23,9 @@ namespace {
 
 const QStringList kTrackColumns = {QStringLiteral("Track Title - press F4 to rename"), QStringLiteral("#"),
                                    QStringLiteral("Start"), QStringLiteral("Length"), QStringLiteral("Type")};
-// Design widths of the columns, in twips.
+// Design widths of the columns, in twips, at 15 twips a pixel.
 constexpr int kColumnTwips[] = {3400, 825, 1250, 1250, 1250};
-// The title column after a disc is read: narrower when a scroll bar shows.
-constexpr int kTitleTwipsFewRows = 3615;
-constexpr int kTitleTwipsManyRows = 3350;
-constexpr int kRowsWithoutScrollBar = 10;
+constexpr int kTwipsPerPixel = 15;
 constexpr int kTrackListHeight = 240;
 constexpr int kPollMilliseconds = 300;
 
@@ -60,11 +59,20 @@ void TrackListPanel::buildTrackList() {
     lvwTracks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwTracks->setContextMenuPolicy(Qt::CustomContextMenu);
     lvwTracks->setFixedHeight(kTrackListHeight);
+    // The title takes whatever width the other columns leave, never less
+    // than its own; a vertical scroll bar narrows the title alone.
+    QHeaderView* header = lvwTracks->header();
+    header->setStretchLastSection(false);
+    int designWidth = 0;
     for (int column = 0; column < int(std::size(kColumnTwips)); ++column) {
-        lvwTracks->setColumnWidth(column, twipsToPixels(kColumnTwips[column]));
+        lvwTracks->setColumnWidth(column, kColumnTwips[column] / kTwipsPerPixel);
+        designWidth += lvwTracks->columnWidth(column);
         if (column != TitleColumn)
             lvwTracks->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     }
+    header->setSectionResizeMode(TitleColumn, QHeaderView::Stretch);
+    lvwTracks->setMinimumWidth(designWidth + 2 * lvwTracks->frameWidth() +
+                               lvwTracks->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 // Choosing an entry from code runs the same handler as the user's choice.
@@ -86,8 +94,6 @@ void TrackListPanel::connectHandlers() {
     connect(&tracks_, &DiscTracks::titleChanged, this, &TrackListPanel::on_tracks_titleChanged);
     connect(&tracks_, &DiscTracks::tickChanged, this, &TrackListPanel::on_tracks_tickChanged);
 }
-
-int TrackListPanel::twipsToPixels(int twips) const { return twips * logicalDpiX() / 1440; }
 
 void TrackListPanel::FillDriveList() {
     {
@@ -122,7 +128,6 @@ void TrackListPanel::on_cboDevices_currentIndexChanged(int index) {
         }
     }
     Timer1->start();
-    fitTitleColumn();
     CurrentDiscId = engine_.DiscId();
     TitleCacheFound = QFileInfo::exists(TitleCacheFile(CurrentDiscId));
     if (TitleCacheFound)
@@ -148,11 +153,6 @@ void TrackListPanel::rebuildSpeedList() {
 }
 
 void TrackListPanel::on_cboSpeeds_currentIndexChanged(int) { engine_.SetSpeed(cboSpeeds->currentData().toInt()); }
-
-void TrackListPanel::fitTitleColumn() {
-    const bool fits = lvwTracks->topLevelItemCount() <= kRowsWithoutScrollBar;
-    lvwTracks->setColumnWidth(TitleColumn, twipsToPixels(fits ? kTitleTwipsFewRows : kTitleTwipsManyRows));
-}
 
 // ---- The rows: a view of the disc's tracks ----
 

@@ -86,8 +86,6 @@ private:
     void connectHandlers();
     void readDisc();
     void rebuildSpeedList();
-    void fitTitleColumn();
-    int twipsToPixels(int twips) const;
     void showDriveState();
     QTreeWidgetItem* trackRow(int track) const;
 

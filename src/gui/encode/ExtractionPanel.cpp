@@ -5,6 +5,7 @@
 #include "core/encode/ExtractionPlan.h"
 #include "core/encode/ExtractionRules.h"
 #include "core/files/CheckDir.h"
+#include "core/files/FolderOpener.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
 #include "gui/controls/ButtonEx.h"
@@ -13,24 +14,23 @@
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/SkipOnFailure.h"
 #include "gui/controls/cpvProgressBar.h"
+#include "gui/controls/ErrorReport.h"
 #include "gui/disc/TrackListAccess.h"
 #include "gui/encode/OutputSettingsFrame.h"
 #include "gui/files/BrowseForFolder.h"
 #include "gui/main/StatusPanels.h"
 #include "gui/skin/ControlSets.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QEventLoop>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -95,6 +95,9 @@ QWidget* ExtractionPanel::buildSaveFolderRow() {
     connect(openf2, &QPushButton::clicked, this, &ExtractionPanel::on_openf2_clicked);
     connect(cmdfilename1, &HoverImage::clicked, this, &ExtractionPanel::on_cmdfilename_clicked);
     connect(openf21, &HoverImage::clicked, this, &ExtractionPanel::on_openf2_clicked);
+    folderOpener_ = new FolderOpener(this);
+    connect(folderOpener_, &FolderOpener::failed, this,
+            [this](const QString& message) { messages_.warning(this, StartupRules::AppTitle, message); });
     connect(cmdfilename21, &HoverImage::entered, this, [this] {
         cmdfilename21->hide();
         cmdfilename1->show();
@@ -162,14 +165,15 @@ void ExtractionPanel::SelectFirstFormat() { OutputSettings->SelectEncoderKind(Mp
 
 void ExtractionPanel::FillQualityLists() { OutputSettings->FillQualityLists(); }
 
+// No stored folder shows the music folder, where an empty box rips to.
 void ExtractionPanel::RestoreSaveFolder() {
-    txtFilename->setText(
-        SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save")).value_or(QString()));
+    txtFilename->setText(SaveFolderWithSeparator(
+        SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save")).value_or(QString())));
 }
 
 void ExtractionPanel::StoreSaveFolder() {
-    skipOnFailure([this] { CheckDir(txtFilename->text() + QStringLiteral("/log.txt")); });
     skipOnFailure([this] { txtFilename->setText(SaveFolderWithSeparator(txtFilename->text())); });
+    skipOnFailure([this] { CheckDir(txtFilename->text() + QStringLiteral("log.txt")); });
     skipOnFailure([this] {
         SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("Save"), txtFilename->text());
     });
@@ -184,7 +188,7 @@ void ExtractionPanel::on_cmdfilename_clicked() {
 }
 
 // The file manager gets the folder as one argument; no shell is involved.
-void ExtractionPanel::on_openf2_clicked() { QDesktopServices::openUrl(QUrl::fromLocalFile(txtFilename->text())); }
+void ExtractionPanel::on_openf2_clicked() { folderOpener_->open(txtFilename->text()); }
 
 // ---- Extract ----
 
@@ -223,15 +227,21 @@ void ExtractionPanel::on_cmdgo_clicked() {
         ShowExtract(&engine_, OutputSettings->SelectedEncoderKind());
         queueTickedTracks();
     } catch (const std::exception& error) {
-        messages_.critical(this, StartupRules::AppTitle, QStringLiteral("Error 0 ") + QString::fromLocal8Bit(error.what()));
+        messages_.critical(this, StartupRules::AppTitle, ErrorReportText(error));
     }
 }
 
 // The plan hands the settings to the encoder, then queues every ticked track
 // (a title may gain blanks by the existing-file rule); each refused track is
-// reported and the others still go.
+// reported and the others still go. Settings no file can be written with
+// are refused before anything is queued.
 void ExtractionPanel::queueTickedTracks() {
     ExtractionPlan plan(encoders_, OutputSettings->SelectedOutputSettings(), txtFilename->text());
+    if (const QString refusal = plan.SettingsRefusal(); !refusal.isEmpty()) {
+        messages_.warning(this, StartupRules::AppTitle, refusal);
+        tracks_.StartDrivePoll();
+        return;
+    }
     plan.TransferEncoderSettings(*m_objRipper);
     const int ticked = int(tracks_.Tracks().tickedTracks().size());
     if (ticked == 0) {
@@ -253,7 +263,7 @@ void ExtractionPanel::queueTickedTracks() {
             messages_.critical(this, StartupRules::AppTitle,
                                trackLabel(queued.track) + QStringLiteral(" could not be added for extraction!"));
     });
-    queuedPaths_ = plan.QueuedPaths();
+    failedTracks_.clear();
     if (!m_objRipper->StartExtraction())
         messages_.information(this, StartupRules::AppTitle, QStringLiteral("Extraction could not be started."));
 }
@@ -291,13 +301,12 @@ void ExtractionPanel::on_m_objRipper_ExtractionStatus(ExtractionStatusCode code,
         if (const auto percent = TrackPercent(position, TrackFirstPosition, TrackEndPosition))
             skipOnFailure([&] { prgtrack->setValue(*percent); });
     } else if (code == ExtractionStatusCode::Cancelled) {
-        messages_.information(this, StartupRules::AppTitle, QStringLiteral("Ripping cancelled!"));
+        if (!closing_)
+            messages_.information(this, StartupRules::AppTitle, QStringLiteral("Ripping cancelled!"));
         prgtrack->setValue(0);
         prgtotal->setValue(0);
-        // The interrupted track's own file, as it was queued: never another
-        // file that happens to carry its title now.
-        if (queuedPaths_.contains(CurrentTrack))
-            QFile::remove(queuedPaths_.value(CurrentTrack));
+        // The interrupted track was written under a temporary name, which
+        // its encoder has removed: no file under a final name is touched.
         window()->unsetCursor();
     }
 }
@@ -311,12 +320,21 @@ void ExtractionPanel::on_m_objRipper_ExtractionFinished() {
     IsRipping = false;
     setJobControlsEnabled(true);
     window()->unsetCursor();
+    reportFailedTracks();
 }
 
-// A file that could not be written is reported once; the job goes on.
-void ExtractionPanel::on_m_objRipper_TrackFailed(int tag, const QString& path, const QString& reason) {
-    messages_.critical(this, StartupRules::AppTitle,
-                       trackLabel(tag) + QStringLiteral(" could not be written to \"%1\": %2").arg(path, reason));
+// The job goes on past a track that could not be written; the failures are
+// told when it ends, one message per cause.
+void ExtractionPanel::on_m_objRipper_TrackFailed(int tag, const QString&, const QString& reason) {
+    failedTracks_.append({tag, reason});
+}
+
+void ExtractionPanel::reportFailedTracks() {
+    const QList<FailedTrack> failed = std::exchange(failedTracks_, {});
+    if (closing_)
+        return;
+    for (const QString& message : FailedTracksMessages(failed))
+        messages_.critical(this, StartupRules::AppTitle, message);
 }
 
 void ExtractionPanel::on_cmdcancel_clicked() {
@@ -329,6 +347,7 @@ void ExtractionPanel::on_cmdcancel_clicked() {
 void ExtractionPanel::StopRunningJob() {
     if (!IsRipping || !m_objRipper)
         return;
+    closing_ = true;
     QEventLoop waitForEnd;
     connect(m_objRipper, &ZARivizoX::ExtractionFinished, &waitForEnd, &QEventLoop::quit);
     m_objRipper->CancelExtraction();

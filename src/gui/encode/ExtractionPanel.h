@@ -1,14 +1,16 @@
 #pragma once
 #include "core/disc/ZARivizoX.h"
+#include "core/encode/ExtractionRules.h"
 
 #include <QDateTime>
 #include <QGroupBox>
-#include <QHash>
+#include <QList>
 #include <QString>
 
 class ButtonEx;
 class ControlSets;
 class EncoderSet;
+class FolderOpener;
 class HoverImage;
 class MessageBoxes;
 class OutputSettingsFrame;
@@ -76,7 +78,8 @@ public:
     // pictures into the own-drawn one, the hot pictures as hot images.
     void AddControlSets(ControlSets& sets) const;
     // Closing the window during a job: the engine stops and lets go of the
-    // encoders and files before the window that owns the encoders goes.
+    // encoders and files before the window that owns the encoders goes; the
+    // job ends without messages, as the window is going.
     void StopRunningJob();
     // The engine lets go of the encoder before the window that owns it goes.
     void ReleaseEncoders();
@@ -111,13 +114,16 @@ private:
     void showRestingImages();
     void queueTickedTracks();
     void setJobControlsEnabled(bool enabled);
+    void reportFailedTracks();
 
     ZARivizoX& engine_;
     EncoderSet& encoders_;
     TrackListAccess& tracks_;
     StatusPanels& status_;
     MessageBoxes& messages_;
-    // The file each queued track is written to, by track number: what a
-    // cancel removes.
-    QHash<int, QString> queuedPaths_;
+    FolderOpener* folderOpener_ = nullptr;
+    // The tracks of the running job that could not be written.
+    QList<FailedTrack> failedTracks_;
+    // The window closes: the job ends without messages.
+    bool closing_ = false;
 };

@@ -25,11 +25,6 @@ std::optional<int> selectedItemData(const QComboBox* list) {
     return list->currentData().toInt();
 }
 
-void setControlsEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
-    for (QWidget* control : controls)
-        control->setEnabled(enabled);
-}
-
 }  // namespace
 
 OutputSettingsFrame::OutputSettingsFrame(EncoderSet& encoders, ZARivizoX* engine, QWidget* parent)
@@ -61,7 +56,8 @@ void OutputSettingsFrame::buildLayout() {
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel("Output format", this), 0, 0);
     grid->addWidget(cboEncoders, 0, 1);
-    grid->addWidget(new QLabel("Output rate", this), 1, 0);
+    rateLabel_ = new QLabel("Output rate", this);
+    grid->addWidget(rateLabel_, 1, 0);
     grid->addWidget(cboCBRRate, 1, 1);
     grid->addWidget(label5, 2, 0);
     // Controls of different formats share a place.
@@ -118,52 +114,52 @@ void OutputSettingsFrame::attachEncoder(EncoderObject* encoder) {
     engine_->setEncodeEnabled(encoder != nullptr);
 }
 
-void OutputSettingsFrame::setMp3ControlsShown(bool shown) {
-    cboChannelMode->setVisible(shown);
-    optStudio->setVisible(shown);
-    optNormal->setVisible(shown);
-    cboSampleRates->setVisible(!shown);
-    optStereo->setVisible(!shown);
-    optMono->setVisible(!shown);
+// Each format shows the controls that hold for it and hides the others, so
+// no control, greyed or not, says something untrue about the chosen format.
+void OutputSettingsFrame::showControlsOf(EncoderKind kind) {
+    const bool mp3 = kind == Mp3Kind;
+    const bool wma = kind == WmaKind;
+    rateLabel_->setVisible(kind != WaveKind);
+    cboCBRRate->setVisible(kind != WaveKind);
+    label5->setVisible(mp3 || wma);
+    label5->setText(wma ? "Sample rate" : "Channel mode");
+    cboChannelMode->setVisible(mp3);
+    optStudio->setVisible(mp3);
+    optNormal->setVisible(mp3);
+    cboSampleRates->setVisible(wma);
+    optStereo->setVisible(wma);
+    optMono->setVisible(wma);
 }
 
 void OutputSettingsFrame::chooseMp3() {
     attachEncoder(encoders_.MP3EncoderX1.EncoderObject());
     ShowForm1(&encoders_.MP3EncoderX1);
     cboCBRRate->setEnabled(true);
-    label5->setText("Channel mode");
-    setMp3ControlsShown(true);
-    setControlsEnabled({cboChannelMode, optStudio, optNormal}, true);
+    showControlsOf(Mp3Kind);
     optNormal->setChecked(true);
 }
 
-// WAVE needs no encoder; the rate list keeps the previous format's entries.
+// WAVE needs no encoder and has no rate, channel or quality to choose: the
+// file is the disc's own 44100 Hz stereo.
 void OutputSettingsFrame::chooseWave() {
     attachEncoder(nullptr);
-    setControlsEnabled({cboCBRRate, cboChannelMode, optStudio, optNormal}, false);
-    setMp3ControlsShown(true);
+    showControlsOf(WaveKind);
 }
 
-// Ogg Vorbis is always written at the list's default rate: the list is shown
-// but cannot be changed. The sample-rate list only loses its enabled state,
-// so after WMA it stays visible.
+// Ogg Vorbis is always written in stereo at the list's default rate: the
+// rate is shown but cannot be changed.
 void OutputSettingsFrame::chooseOggVorbis() {
     attachEncoder(encoders_.VorbisEncoderX1.EncoderObject());
     ShowForm2(&encoders_.VorbisEncoderX1);
-    setControlsEnabled({cboCBRRate, cboChannelMode, optStudio, optNormal, cboSampleRates}, false);
-    optStudio->show();
-    optNormal->show();
-    optStereo->hide();
-    optMono->hide();
-    cboChannelMode->show();
+    cboCBRRate->setEnabled(false);
+    showControlsOf(OggVorbisKind);
 }
 
 void OutputSettingsFrame::chooseWma() {
     attachEncoder(encoders_.WMAEncoderX1.EncoderObject());
     ShowForm3(&encoders_.WMAEncoderX1);
     cboCBRRate->setEnabled(true);
-    setMp3ControlsShown(false);
-    label5->setText("Sample rate");
+    showControlsOf(WmaKind);
     cboSampleRates->setEnabled(true);
 }
 

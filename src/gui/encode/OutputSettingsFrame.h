@@ -77,8 +77,9 @@ private:
     void chooseWave();
     void chooseOggVorbis();
     void chooseWma();
-    void setMp3ControlsShown(bool shown);
+    void showControlsOf(EncoderKind kind);
 
     EncoderSet& encoders_;
     ZARivizoX* engine_;
+    QLabel* rateLabel_ = nullptr;
 };

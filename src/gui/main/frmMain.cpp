@@ -11,6 +11,8 @@
 #include "gui/convert/frmconverter.h"
 #include "gui/disc/TrackListPanel.h"
 #include "gui/encode/ExtractionPanel.h"
+#include "gui/main/HelpCommands.h"
+#include "gui/main/frmAbout.h"
 #include "gui/player/PlayerPanel.h"
 #include "gui/skin/Skin.h"
 #include "gui/skin/SkinCommands.h"
@@ -138,18 +140,18 @@ void frmMain::buildSkinMenu() {
     mnuSkin->addSeparator();
     mnuNoSkin = mnuSkin->addAction(QStringLiteral("None"), this, &frmMain::on_mnuNoSkin_triggered);
     mnuChangeSkin = mnuSkin->addAction(QStringLiteral("&Change Skin"), this, &frmMain::on_mnuChangeSkin_triggered);
-    mnuMoreSkins = mnuSkin->addAction(QStringLiteral("More &Skins"), this, &frmMain::on_mnuMoreSkins_triggered);
+    mnumoreskin = mnuSkin->addAction(QStringLiteral("More &Skins"), this, &frmMain::on_mnumoreskin_triggered);
 }
 
 void frmMain::buildHelpMenu() {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelpTopics = mnuHelp->addAction(QStringLiteral("&Help     "), QKeySequence(Qt::Key_F1), this,
-                                       &frmMain::on_mnuHelpTopics_triggered);
-    mnuWebsite = mnuHelp->addAction(QStringLiteral("Website"), this, &frmMain::on_mnuWebsite_triggered);
-    mnuUpdate = mnuHelp->addAction(QStringLiteral("Update"), this, &frmMain::on_mnuUpdate_triggered);
+    mnuhelp2 = mnuHelp->addAction(QStringLiteral("&Help     "), QKeySequence(Qt::Key_F1), this,
+                                  &frmMain::on_mnuhelp2_triggered);
+    mnuhome = mnuHelp->addAction(QStringLiteral("Website"), this, &frmMain::on_mnuhome_triggered);
+    mnuupdate = mnuHelp->addAction(QStringLiteral("Update"), this, &frmMain::on_mnuupdate_triggered);
     mnuHelp->addSeparator();
-    mnuContact = mnuHelp->addAction(QStringLiteral("Contact us"), this, &frmMain::on_mnuContact_triggered);
-    mnuAbout = mnuHelp->addAction(QStringLiteral("About"), this, &frmMain::on_mnuAbout_triggered);
+    mnucontact = mnuHelp->addAction(QStringLiteral("Contact us"), this, &frmMain::on_mnucontact_triggered);
+    mnuHelpAbout = mnuHelp->addAction(QStringLiteral("About"), this, &frmMain::on_mnuHelpAbout_triggered);
 }
 
 // The context menu runs the same handlers as the Edit menu and the player.
@@ -239,7 +241,7 @@ void frmMain::stopPlayback() {
 // ---- The panels ----
 
 // The two panels take turns in one place; the window grows or shrinks by
-// the difference of their heights.
+// the difference of their heights, and stays on the screen.
 void frmMain::setExtractorShown(bool shown) {
     if ((mnuShowExtractor->text() == kHideExtractor) == shown)
         return;
@@ -249,6 +251,7 @@ void frmMain::setExtractorShown(bool shown) {
     Frame4->setVisible(shown);
     mnuShowExtractor->setText(shown ? kHideExtractor : kShowExtractor);
     setFixedHeight(height);
+    keepOnScreen(this);
 }
 
 void frmMain::on_mnuShowExtractor_triggered() { setExtractorShown(mnuShowExtractor->text() == kShowExtractor); }
@@ -297,11 +300,26 @@ void frmMain::on_mnuPopPlay_triggered() { Frame1->on_cmdplay_clicked(); }
 void frmMain::on_mnuPopForward_triggered() { Frame1->on_cmdForward_clicked(); }
 void frmMain::on_mnuPopBack_triggered() { Frame1->on_cmdback_clicked(); }
 
-// The CDDB, web link and help commands open nothing: they do nothing.
+// The CDDB command opens nothing: it does nothing.
 void frmMain::on_mnuCDDB_triggered() {}
-void frmMain::on_mnuMoreSkins_triggered() {}
-void frmMain::on_mnuHelpTopics_triggered() {}
-void frmMain::on_mnuWebsite_triggered() {}
-void frmMain::on_mnuUpdate_triggered() {}
-void frmMain::on_mnuContact_triggered() {}
-void frmMain::on_mnuAbout_triggered() {}
+
+// ---- Help and the web links ----
+
+void frmMain::on_mnumoreskin_triggered() { openMakerPage(MakerSite::Page::Skins); }
+void frmMain::on_mnuhelp2_triggered() { openHelpFile(this, messages_); }
+void frmMain::on_mnuhome_triggered() { openMakerPage(MakerSite::Page::Home); }
+void frmMain::on_mnuupdate_triggered() { openMakerPage(MakerSite::Page::News); }
+void frmMain::on_mnucontact_triggered() { openMakerPage(MakerSite::Page::Contact); }
+
+// The About window: not modal, owned by this window, made on first use;
+// closing it unloads it.
+void frmMain::on_mnuHelpAbout_triggered() {
+    if (!about_) {
+        about_ = new frmAbout(engine_, messages_, this);
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    about_->show();
+    centreOnScreen(about_);
+    about_->raise();
+    about_->activateWindow();
+}

@@ -4,11 +4,13 @@
 #include "gui/skin/ControlSets.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 
 class ExtractionPanel;
 class MessageBoxes;
+class frmAbout;
 class PlayerPanel;
 class QAction;
 class QActionGroup;
@@ -75,13 +77,13 @@ public:
     QAction* mnuRandomHue = nullptr;
     QAction* mnuNoSkin = nullptr;
     QAction* mnuChangeSkin = nullptr;
-    QAction* mnuMoreSkins = nullptr;
+    QAction* mnumoreskin = nullptr;
     QMenu* mnuHelp = nullptr;
-    QAction* mnuHelpTopics = nullptr;
-    QAction* mnuWebsite = nullptr;
-    QAction* mnuUpdate = nullptr;
-    QAction* mnuContact = nullptr;
-    QAction* mnuAbout = nullptr;
+    QAction* mnuhelp2 = nullptr;
+    QAction* mnuhome = nullptr;
+    QAction* mnuupdate = nullptr;
+    QAction* mnucontact = nullptr;
+    QAction* mnuHelpAbout = nullptr;
     // The track list's context menu; never in the menu bar.
     QMenu* mnu = nullptr;
     QAction* mnuPopRename = nullptr;
@@ -117,12 +119,12 @@ private slots:
     void on_mnuRandomHue_triggered();
     void on_mnuNoSkin_triggered();
     void on_mnuChangeSkin_triggered();
-    void on_mnuMoreSkins_triggered();
-    void on_mnuHelpTopics_triggered();
-    void on_mnuWebsite_triggered();
-    void on_mnuUpdate_triggered();
-    void on_mnuContact_triggered();
-    void on_mnuAbout_triggered();
+    void on_mnumoreskin_triggered();
+    void on_mnuhelp2_triggered();
+    void on_mnuhome_triggered();
+    void on_mnuupdate_triggered();
+    void on_mnucontact_triggered();
+    void on_mnuHelpAbout_triggered();
     void on_mnuPopPlay_triggered();
     void on_mnuPopForward_triggered();
     void on_mnuPopBack_triggered();
@@ -157,4 +159,5 @@ private:
     // The main window's controls and those of the File Converter once opened.
     ControlSets controlSets_;
     std::array<QLabel*, 4> statusPanels_{};
+    QPointer<frmAbout> about_;  // the About window while it is loaded
 };

@@ -86,6 +86,9 @@ void PlayerPanel::addTransportCommand(const QString& webdingsLetter, const QStri
         button->setFont(font);
         twin->setFont(font);
     }
+    // A symbol needs no text button's width: so the transport row and the
+    // mixer fit an 800-pixel screen side by side.
+    button->setMaximumWidth(2 * button->sizeHint().height());
     button->setToolTip(tip);
     twin->setToolTip(twinTip);
     connect(button, &QPushButton::clicked, this, handler);

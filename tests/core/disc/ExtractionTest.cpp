@@ -62,6 +62,7 @@ public:
         file_.close();
         finished_ = true;
     }
+    QString writtenPath() const override { return file_.fileName(); }
 
 private:
     TestEncoder& enc_;
@@ -434,7 +435,9 @@ TEST_F(Extraction, UncreatableFileIsReportedOnceAndTheJobGoesOn) {
         if (e.kind == Kind::TrackFailed) {
             EXPECT_EQ(e.tag, 1);
             EXPECT_EQ(e.text, bad);
-            EXPECT_TRUE(e.reason.contains(bad)) << e.reason.toStdString();
+            EXPECT_EQ(e.reason, QStringLiteral("cannot create a file in \"%1/no/such/folder/\": No such file or "
+                                               "directory")
+                                    .arg(QDir(out).path()));
         }
     }
     EXPECT_TRUE(readWavPcm(outPath("2.wav")) == trackPcmBytes(writer, 2));

@@ -86,8 +86,13 @@ TEST_F(TitleCacheFileTest, EmptyLinesTakeNoRowAndMissingLinesKeepTitles) {
         {"A\r\n\r\nC\r\n", {"A", "C", "Track 3"}},
         {"A\r\n", {"A", "Track 2", "Track 3"}},
         {"A\r\nB\r\nC\r\nD\r\nE\r\n", {"A", "B", "C"}},
-        {"A\nB", {"A", "B", "Track 3"}},
-        {"\xff\xfe bad\r\nok\r\n", {QString::fromUtf8("\xef\xbf\xbd\xef\xbf\xbd bad"), "ok", "Track 3"}},
+        // Lines end at CR LF only: a lone CR or LF stays in its title.
+        {"A\nB", {"A\nB", "Track 2", "Track 3"}},
+        {"Caf\xc3\xa9\rCR\r\nB\r\n", {QString::fromUtf8("Caf\xc3\xa9\rCR"), "B", "Track 3"}},
+        // A line that is not UTF-8 was written in the Windows code page.
+        {"Caf\xe9\r\n\x80 \x93Quoted\x94 \x81\r\nok\r\n",
+         {QString::fromUtf8("Caf\xc3\xa9"), QString::fromUtf8("\xe2\x82\xac \xe2\x80\x9cQuoted\xe2\x80\x9d \xc2\x81"),
+          "ok"}},
     };
     for (const auto& c : cases) {
         writeRaw(c.file);

@@ -5,7 +5,9 @@
 #include "core/encode/OutputFormats.h"
 #include "core/encode/VorbisEncoderX.h"
 #include "core/encode/WMAEncoderX.h"
+#include "core/encode/WaveEncoder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
@@ -18,6 +20,7 @@ struct Encoders {
     MP3EncoderX mp3;
     VorbisEncoderX vorbis;
     WMAEncoderX wma;
+    WaveEncoder wave;
 };
 
 struct RefusedCase {
@@ -139,12 +142,15 @@ TEST_P(EveryEncoder, PathUnderARegularFileIsRefused) {
         GetParam().pick(encoders)->open(path, TrackTags{"Title", 1});
         FAIL() << "open accepted a path under a regular file";
     } catch (const EncoderError& error) {
-        EXPECT_NE(std::string(error.what()).find(path.toStdString()), std::string::npos) << error.what();
+        EXPECT_STREQ(error.what(), qPrintable(QStringLiteral("cannot create a file in \"%1/\": Not a directory")
+                                                  .arg(dir.filePath("plain"))));
     }
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_P(EveryEncoder, SessionGivenUpBeforeFinishRemovesItsFile) {
+// Until it is finished the file has a temporary name: nothing under the
+// track's name is ever partial, and a session given up leaves nothing.
+TEST_P(EveryEncoder, SessionGivenUpBeforeFinishLeavesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("track.out");
     Encoders encoders;
@@ -152,9 +158,12 @@ TEST_P(EveryEncoder, SessionGivenUpBeforeFinishRemovesItsFile) {
     {
         std::unique_ptr<EncoderSession> session = GetParam().pick(encoders)->open(path, TrackTags{"Title", 1});
         session->write(pcm.data(), pcm.size() / 2);
-        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path));
+        const QStringList writing = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_EQ(writing.size(), 1);
+        EXPECT_TRUE(writing[0].startsWith(".sonvale-rip-")) << writing[0].toStdString();
     }
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_P(EveryEncoder, FinishedSessionKeepsItsFile) {
@@ -166,14 +175,17 @@ TEST_P(EveryEncoder, FinishedSessionKeepsItsFile) {
         std::unique_ptr<EncoderSession> session = GetParam().pick(encoders)->open(path, TrackTags{"Title", 1});
         session->write(pcm.data(), pcm.size() / 2);
         session->finish();
+        EXPECT_EQ(session->writtenPath(), path);
     }
     EXPECT_NEAR(ProbeAudioFile(path).duration, 1.0, 0.1);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"track.out"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, EveryEncoder,
                          ::testing::Values(EncoderCase{"Mp3", [](Encoders& e) { return e.mp3.EncoderObject(); }},
                                            EncoderCase{"Vorbis", [](Encoders& e) { return e.vorbis.EncoderObject(); }},
-                                           EncoderCase{"Wma", [](Encoders& e) { return e.wma.EncoderObject(); }}),
+                                           EncoderCase{"Wma", [](Encoders& e) { return e.wma.EncoderObject(); }},
+                                           EncoderCase{"Wave", [](Encoders& e) -> EncoderObject* { return &e.wave; }}),
                          [](const ::testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.name); });
 
 // The WMA answers must agree with what the encoder then does.
@@ -221,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, WmaCapability,
                          ::testing::Values(WmaFormat{6, 5, true}, WmaFormat{0, 5, false}, WmaFormat{3, 22, true},
                                            WmaFormat{0, 32, false}, WmaFormat{6, 32, true}, WmaFormat{5, 128, true},
                                            WmaFormat{2, 160, false}, WmaFormat{4, 96, true}, WmaFormat{7, 128, true},
-                                           WmaFormat{-1, 128, false}));
+                                           WmaFormat{-1, 128, false}, WmaFormat{3, 32, true},
+                                           WmaFormat{6, 64, true}, WmaFormat{5, 128, false}));
 
 TEST(WmaCapability, ChannelQueriesFollowTheFormatAnswers) {
     WMAEncoderX encoder;
@@ -235,7 +248,32 @@ TEST(WmaCapability, ChannelQueriesFollowTheFormatAnswers) {
         }
     }
     EXPECT_FALSE(encoder.SupportsStereo(5));
-    EXPECT_TRUE(encoder.SupportsMono(128));
+    EXPECT_TRUE(encoder.SupportsStereo(128));
+    EXPECT_FALSE(encoder.SupportsMono(128));
+}
+
+// What the sample-rate list offers at each rate of the rate list: the usual
+// WMA profiles FFmpeg's encoder writes. It writes nothing under 24 kbit/s,
+// so those rates offer nothing.
+TEST(WmaCapability, EachRateOffersItsUsualProfiles) {
+    WMAEncoderX encoder;
+    const auto offered = [&](int kbps) {
+        QStringList formats;
+        for (bool stereo : {false, true})
+            for (int code : encoder.SupportedSampleRateCodes(kbps, stereo))
+                formats << QStringLiteral("%1 %2").arg(SampleRateHz(code)).arg(stereo ? "stereo" : "mono");
+        return formats.join(", ").toStdString();
+    };
+    for (int kbps : {5, 6, 8, 10, 12, 16, 20, 22})
+        EXPECT_EQ(offered(kbps), "") << kbps;
+    EXPECT_EQ(offered(32), "22050 stereo, 32000 stereo, 44100 stereo");
+    EXPECT_EQ(offered(40), "32000 stereo");
+    EXPECT_EQ(offered(48), "32000 stereo, 44100 stereo");
+    EXPECT_EQ(offered(64), "44100 stereo, 48000 stereo");
+    EXPECT_EQ(offered(80), "44100 stereo");
+    EXPECT_EQ(offered(96), "44100 stereo, 48000 stereo");
+    EXPECT_EQ(offered(128), "44100 stereo, 48000 stereo");
+    EXPECT_EQ(offered(160), "44100 stereo, 48000 stereo");
 }
 
 }  // namespace

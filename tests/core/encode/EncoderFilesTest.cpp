@@ -162,36 +162,40 @@ INSTANTIATE_TEST_SUITE_P(Rates, VorbisEncoding,
 struct WmaCase {
     int sampleRateCode;
     int bitrate;
-    bool stereo;
     int expectedSampleRate;
+    int frameSamples;  // one WMA frame at that sample rate
 };
 
 class WmaEncoding : public ::testing::TestWithParam<WmaCase> {};
 
-TEST_P(WmaEncoding, FileHasTheChosenFormatAndAttributes) {
+TEST_P(WmaEncoding, FileHasTheChosenFormatAttributesAndTheWholeTrack) {
     const WmaCase c = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath("tone.wma");
     WMAEncoderX encoder;
     encoder.setTargetBitrate(c.bitrate);
     encoder.setSampleRateCode(c.sampleRateCode);
-    encoder.setStereoOutput(c.stereo);
+    encoder.setStereoOutput(true);
     EncodeTone(*encoder.EncoderObject(), path);
 
     const ProbedAudio probed = ProbeAudioFile(path);
     EXPECT_EQ(probed.codec, "wmav2");
     EXPECT_EQ(probed.bitRate, c.bitrate * 1000LL);
-    EXPECT_EQ(probed.channels, c.stereo ? 2 : 1);
+    EXPECT_EQ(probed.channels, 2);
     EXPECT_EQ(probed.sampleRate, c.expectedSampleRate);
-    EXPECT_NEAR(probed.duration, kToneSeconds, 0.2);
     ExpectSampleTags(probed);
+    // A decoder gives back at least the whole track, and less than one
+    // frame more.
+    const long long trackSamples = static_cast<long long>(kToneSeconds * c.expectedSampleRate);
+    const long long decoded = DecodedFrameCount(path);
+    EXPECT_GE(decoded, trackSamples);
+    EXPECT_LT(decoded, trackSamples + c.frameSamples);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WmaEncoding,
-                         ::testing::Values(WmaCase{5, 128, true, 44100},
-                                           WmaCase{0, 32, false, 8000},
-                                           WmaCase{3, 64, true, 22050},
-                                           WmaCase{6, 160, true, 48000},
-                                           WmaCase{1, 48, false, 11025}));
+                         ::testing::Values(WmaCase{5, 128, 44100, 2048},
+                                           WmaCase{3, 32, 22050, 1024},
+                                           WmaCase{6, 160, 48000, 2048},
+                                           WmaCase{4, 40, 32000, 2048}));
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,9 +36,7 @@ protected:
         OutputSettings settings;
         settings.format = format;
         ExtractionPlan plan(encoders, settings, folder);
-        auto queued = plan.QueueTickedTracks(engine, tracks);
-        paths = plan.QueuedPaths();
-        return queued;
+        return plan.QueueTickedTracks(engine, tracks);
     }
 
     QTemporaryDir dir;
@@ -43,7 +44,6 @@ protected:
     FakeCdEngine engine;
     DiscTracks tracks;
     EncoderSet encoders;
-    QHash<int, QString> paths;
 };
 
 TEST_F(ExtractionPlanTest, TickedTracksAreQueuedInOrderWithTheirFilesAndTags) {
@@ -65,11 +65,14 @@ TEST_F(ExtractionPlanTest, TickedTracksAreQueuedInOrderWithTheirFilesAndTags) {
         EXPECT_EQ(engine.queued[i].track, numbers[i]);
         EXPECT_EQ(engine.queued[i].tag, numbers[i]);
         EXPECT_EQ(engine.queued[i].path, folder + files[i]);
-        EXPECT_EQ(engine.queued[i].tags.title, tracks.track(numbers[i]).title);
         EXPECT_EQ(engine.queued[i].tags.trackNumber, numbers[i]);
         EXPECT_EQ(engine.queued[i].tags.trackTotal, 5);
-        EXPECT_EQ(paths.value(numbers[i]), folder + files[i]);
     }
+    // The tags carry the titles, not the blanks the file names needed.
+    EXPECT_EQ(engine.queued[2].tags.title, "Same");
+    EXPECT_EQ(engine.queued[3].tags.title, "Same");
+    EXPECT_EQ(engine.queued[0].tags.title, "AC DC  Live ");
+    EXPECT_EQ(engine.queued[1].tags.title, "7");
     // The titles as the files name them: sanitised, and the second "Same"
     // with the blank of the existing-file rule.
     EXPECT_EQ(tracks.titles(), (QStringList{"AC DC  Live ", "7", "Same", "Track 4", "Same "}));
@@ -96,7 +99,6 @@ TEST_F(ExtractionPlanTest, DataTracksAndRefusedTracksAreReportedAndTheOthersQueu
     EXPECT_EQ(queued[2].outcome, Outcome::Refused);
     ASSERT_EQ(engine.queued.size(), 1);
     EXPECT_EQ(engine.queued[0].track, 1);
-    EXPECT_EQ(paths.keys(), QList<int>{1});
 }
 
 TEST_F(ExtractionPlanTest, TheChosenFormatsEncoderIsSetUpAndAttached) {
@@ -119,6 +121,64 @@ TEST_F(ExtractionPlanTest, TheChosenFormatsEncoderIsSetUpAndAttached) {
     engine.calls.clear();
     ExtractionPlan(encoders, wave, folder).TransferEncoderSettings(engine);
     EXPECT_EQ(engine.calls, QStringList{"encode off"});  // WAVE: the engine writes it itself
+}
+
+// Names are shortened after the number format and the blanks: a title that
+// fills a file name, with that file already there, and a title that reads
+// as a 309-digit number are queued under names that fit.
+TEST_F(ExtractionPlanTest, LongTitlesAreShortenedNeverRefused) {
+    const QString filling(251, 'x');
+    QFile(folder + filling + ".mp3").open(QIODevice::WriteOnly);
+    title(1, filling);
+    title(2, "1e308");
+    tick({1, 2});
+    const auto queued = queue(Mp3Kind);
+    ASSERT_EQ(queued.size(), 2u);
+    for (const auto& track : queued) {
+        EXPECT_EQ(track.outcome, Outcome::Queued) << track.track;
+        EXPECT_LE(QFileInfo(track.path).fileName().toUtf8().size(), 255) << track.track;
+        EXPECT_FALSE(QFile::exists(track.path)) << track.track;
+    }
+    EXPECT_EQ(QFileInfo(queued[0].path).fileName(), QString(250, 'x') + " .mp3");
+}
+
+// Temporary files a killed job left behind go with the next job in the
+// folder; those of running jobs and every other file stay.
+TEST_F(ExtractionPlanTest, TheNextJobRemovesWhatAKilledJobLeft) {
+    const pid_t killed = ::fork();
+    if (killed == 0)
+        ::_exit(0);
+    ::waitpid(killed, nullptr, 0);
+    const QString leftover = QStringLiteral(".sonvale-rip-%1-Ab3dE6gH.part").arg(killed);
+    const QString running = QStringLiteral(".sonvale-rip-%1-Ab3dE6gH.part").arg(::getpid());
+    for (const QString& name : {leftover, running, QStringLiteral("Track 1.mp3")})
+        QFile(folder + name).open(QIODevice::WriteOnly);
+    tick({2});
+    queue(Mp3Kind);
+    EXPECT_FALSE(QFile::exists(folder + leftover));
+    EXPECT_TRUE(QFile::exists(folder + running));
+    EXPECT_TRUE(QFile::exists(folder + "Track 1.mp3"));
+}
+
+// A WMA rate the encoder writes no file at is refused before anything is
+// queued, with the rate to choose instead; the rates it writes pass.
+TEST_F(ExtractionPlanTest, AWmaRateWithoutAFileIsRefusedAtOnce) {
+    OutputSettings wma;
+    wma.format = WmaKind;
+    wma.bitrate = 16;
+    EXPECT_EQ(ExtractionPlan(encoders, wma, folder).SettingsRefusal(),
+              "Windows Media files cannot be written at 16kb/s: the WMA encoder writes no file at this rate. "
+              "Please choose 32kb/s or a higher rate.");
+    wma.bitrate = 128;
+    wma.sampleRateCode = 5;
+    wma.stereo = true;
+    EXPECT_EQ(ExtractionPlan(encoders, wma, folder).SettingsRefusal(), "");
+    wma.sampleRateCode = 0;
+    EXPECT_EQ(ExtractionPlan(encoders, wma, folder).SettingsRefusal(),
+              "Windows Media files cannot be written as 8000Hz stereo at 128kb/s. Please choose a sample rate "
+              "from the list.");
+    OutputSettings mp3;
+    EXPECT_EQ(ExtractionPlan(encoders, mp3, folder).SettingsRefusal(), "");
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "core/encode/ExtractionRules.h"
+#include "support/ScopedHome.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(ExtractionRules, TrackPercentRoundsHalvesToEven) {
@@ -31,5 +35,27 @@ TEST(ExtractionRules, PanelTextAndSaveFolder) {
     EXPECT_EQ(TrackProgressText(7, "1:02.10", "3:45.00"), "Track 07     1:02.10 / 3:45.00");
     EXPECT_EQ(SaveFolderWithSeparator("/music"), "/music/");
     EXPECT_EQ(SaveFolderWithSeparator("/music/"), "/music/");
-    EXPECT_EQ(SaveFolderWithSeparator(""), "/");
+}
+
+TEST(ExtractionRules, AnEmptySaveFolderIsTheUsersMusicFolder) {
+    QTemporaryDir home;
+    const TestSupport::ScopedHome scopedHome(home.path());
+    QDir(home.path()).mkpath(".config");
+    QFile dirs(QDir(home.path()).filePath(".config/user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_MUSIC_DIR=\"$HOME/Tunes\"\n");
+    dirs.close();
+    EXPECT_EQ(MusicFolder(), home.path() + "/Tunes");
+    EXPECT_EQ(SaveFolderWithSeparator(""), home.path() + "/Tunes/");
+}
+
+TEST(ExtractionRules, OneMessagePerCauseNamesItsTracks) {
+    const QString full = "cannot write to a file in \"/music/\": No space left on device";
+    const QString read = "read error at sector 900 of track 4 in \"/dev/sr0\"";
+    EXPECT_EQ(FailedTracksMessages({{1, full}, {2, full}, {4, read}, {5, full}}),
+              (QStringList{"Tracks #01, #02 and #05 could not be extracted: " + full,
+                           "Track #04 could not be extracted: " + read}));
+    EXPECT_EQ(FailedTracksMessages({{3, full}, {12, full}}),
+              QStringList{"Tracks #03 and #12 could not be extracted: " + full});
+    EXPECT_TRUE(FailedTracksMessages({}).isEmpty());
 }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -39,58 +40,77 @@ TEST(OutputNaming, NumberFormatPadsTitlesThatReadAsNumbers) {
         EXPECT_EQ(FormatTitleNumber(c.title), QString(c.expected)) << c.title;
 }
 
-TEST(OutputNaming, OutputPathIsFolderFormattedTitleAndExtension) {
-    EXPECT_EQ(OutputFilePath("/music/", "7", ".mp3"), "/music/07.mp3");
-    EXPECT_EQ(OutputFilePath("/music/", "Intro", ".wav"), "/music/Intro.wav");
-}
+using Named = std::pair<QString, QString>;  // the file name, the row's title
 
 class FreeNameTest : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
     QString folder() const { return dir.path() + "/"; }
+    // The file name the rule gives the title, and the title the row then carries.
+    std::pair<QString, QString> choose(const QString& title, const QString& extension) {
+        const auto chosen = ChooseOutputFile(folder(), title, extension, reserved);
+        if (!chosen)
+            return {"<refused>", "<refused>"};
+        EXPECT_TRUE(chosen->path.startsWith(folder()));
+        return {chosen->path.mid(folder().size()), chosen->title};
+    }
+    QTemporaryDir dir;
     ReservedNames reserved;
 };
 
-TEST_F(FreeNameTest, FreeTitleIsKept) { EXPECT_EQ(TitleForFreeName(folder(), "Song", ".mp3", reserved), "Song"); }
+TEST_F(FreeNameTest, FreeTitleIsKept) { EXPECT_EQ(choose("Song", ".mp3"), (Named("Song.mp3", "Song"))); }
 
 TEST_F(FreeNameTest, ExistingFileInOtherLetterCaseGainsABlank) {
     touch(dir.filePath("SONG.MP3"));
-    EXPECT_EQ(TitleForFreeName(folder(), "Song", ".mp3", reserved), "Song ");
+    EXPECT_EQ(choose("Song", ".mp3"), (Named("Song .mp3", "Song ")));
 }
 
 TEST_F(FreeNameTest, BlanksAreAddedUntilTheNameIsFree) {
     touch(dir.filePath("Song.mp3"));
     touch(dir.filePath("Song .mp3"));
-    EXPECT_EQ(TitleForFreeName(folder(), "Song", ".mp3", reserved), "Song  ");
+    EXPECT_EQ(choose("Song", ".mp3"), (Named("Song  .mp3", "Song  ")));
 }
 
 TEST_F(FreeNameTest, NumberTitleChecksBothTheRawAndTheFormattedName) {
+    EXPECT_EQ(choose("7", ".mp3"), (Named("07.mp3", "7")));
     touch(dir.filePath("07.mp3"));
-    const QString title = TitleForFreeName(folder(), "7", ".mp3", reserved);
-    EXPECT_EQ(title, "7 ");
-    EXPECT_EQ(OutputFilePath(folder(), title, ".mp3"), folder() + "7 .mp3");
+    reserved = ReservedNames();
+    EXPECT_EQ(choose("7", ".mp3"), (Named("7 .mp3", "7 ")));
 }
 
 TEST_F(FreeNameTest, EqualTitlesInOneJobGetDistinctFiles) {
-    const QString first = TitleForFreeName(folder(), "Same", ".ogg", reserved);
-    reserved.insert(first + ".ogg");
-    const QString second = TitleForFreeName(folder(), "Same", ".ogg", reserved);
-    EXPECT_EQ(first, "Same");
-    EXPECT_EQ(second, "Same ");
+    EXPECT_EQ(choose("Same", ".ogg").first, "Same.ogg");
+    EXPECT_EQ(choose("Same", ".ogg").first, "Same .ogg");
 }
 
-TEST(OutputNaming, OverlongTitlesAreCutToFitAFileNameWithTheExtension) {
-    const QString longTitle(300, QChar(0x00e9));  // two bytes each in UTF-8
-    const QString cut = FitTitleToFileName(longTitle, ".mp3");
-    EXPECT_LE((cut + "    .mp3").toUtf8().size(), 255);
-    EXPECT_GT(cut.size(), 100);
-    EXPECT_TRUE(longTitle.startsWith(cut));
-    EXPECT_EQ(FitTitleToFileName("short", ".mp3"), "short");
+// Names are shortened after the number format and the blanks are applied:
+// a long title is cut to make room, never refused.
+TEST_F(FreeNameTest, LongNamesAreShortenedNeverRefused) {
+    const QString filling(251, 'x');  // with ".mp3" exactly 255 bytes
+    touch(dir.filePath(filling + ".mp3"));
+    const auto [name, title] = choose(filling, ".mp3");
+    EXPECT_EQ(name, QString(250, 'x') + " .mp3");
+    EXPECT_EQ(title, filling + " ") << "the row keeps the whole title";
+    touch(dir.filePath(name));
 
-    QTemporaryDir dir;
-    const QString path = OutputFilePath(dir.path() + "/", cut, ".mp3");
-    touch(path);
-    EXPECT_TRUE(QFile::exists(path));
+    const QString twoByteTitle(300, QChar(0x00e9));  // two bytes each in UTF-8
+    const QString cut = choose(twoByteTitle, ".wav").first;
+    EXPECT_EQ(cut, QString(125, QChar(0x00e9)) + ".wav");
+    touch(dir.filePath(cut));
+
+    const QString number = choose("1e308", ".mp3").first;  // 309 digits under "0#"
+    EXPECT_EQ(number.toUtf8().size(), 255);
+    EXPECT_TRUE(number.startsWith("1000000000")) << number.toStdString();
+    touch(dir.filePath(number));
+}
+
+TEST(OutputNaming, FittedNamesKeepBlanksAndExtensionWhole) {
+    EXPECT_EQ(FittedFileName("Song", 2, ".mp3"), "Song  .mp3");
+    EXPECT_EQ(FittedFileName(QString(300, 'a'), 3, ".ogg"), QString(248, 'a') + "   .ogg");
+    // A character is never split: four bytes each, 251 bytes of room.
+    const QString clef = QString::fromUtf8("\xf0\x9d\x84\x9e");
+    EXPECT_EQ(FittedFileName(clef.repeated(70), 0, ".mp3"), clef.repeated(62) + ".mp3");
+    EXPECT_EQ(FittedFileName("", 0, ".mp3"), ".mp3");
+    EXPECT_EQ(FittedFileName("x", 252, ".mp3"), "");
 }
 
 }  // namespace

@@ -44,30 +44,3 @@ TEST(WaveEncoder, WritesPcmAndInfoTags) {
     EXPECT_STREQ(sf_get_string(f, SF_STR_GENRE), "Rock");
     sf_close(f);
 }
-
-TEST(WaveEncoder, UnfinishedSessionRemovesItsFile) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("partial.wav");
-    WaveEncoder encoder;
-    {
-        auto session = encoder.open(path, TrackTags{"partial", 1});
-        std::vector<int16_t> pcm(2 * 588, 100);
-        session->write(pcm.data(), 588);
-        EXPECT_TRUE(QFile::exists(path));
-    }
-    EXPECT_FALSE(QFile::exists(path));
-}
-
-TEST(WaveEncoder, UncreatableFileThrowsWithThePath) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("missing/folder/x.wav");
-    WaveEncoder encoder;
-    try {
-        encoder.open(path, TrackTags{"x", 1});
-        FAIL() << "no error";
-    } catch (const EncoderError& e) {
-        const QString what = QString::fromStdString(e.what());
-        EXPECT_TRUE(what.contains(path)) << what.toStdString();
-        EXPECT_FALSE(what.contains('\n'));
-    }
-}

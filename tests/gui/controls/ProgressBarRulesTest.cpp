@@ -116,4 +116,19 @@ TEST(MousePointer, KnownNumbersAreZeroToFifteenAndNinetyNine) {
         EXPECT_EQ(IsMousePointer(pointer), known) << pointer;
 }
 
+// The caption keeps its colour where it reads (3:1), else black or white.
+TEST(CaptionColour, ReadsOnWhatLiesUnderIt) {
+    const struct {
+        QColor preferred, background, expected;
+    } cases[] = {
+        {Qt::white, QColor(0x3b, 0x66, 0xb1), Qt::white},  // white on the blue bar: kept
+        {Qt::white, QColor(0xef, 0xef, 0xef), Qt::black},  // white on a light empty bar: black
+        {Qt::white, Qt::white, Qt::black},
+        {Qt::blue, Qt::yellow, Qt::blue},
+        {QColor(0x30, 0x30, 0x30), Qt::black, Qt::white},  // dark grey on black: white
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadableColour(c.preferred, c.background), c.expected) << c.background.name().toStdString();
+}
+
 }  // namespace

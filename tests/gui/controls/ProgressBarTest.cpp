@@ -217,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- drawing -----------------------------------------------------------------
 
-const QColor BarColour(255, 0, 0);
+// A blue caption reads on the yellow bar and on the empty, light part, so
+// the control draws it in its own colour on both.
+const QColor BarColour(255, 255, 0);
 const QColor BackColour(0, 160, 0);
 const QColor CaptionColour(0, 0, 255);
 

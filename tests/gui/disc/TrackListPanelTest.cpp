@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -89,18 +91,53 @@ TEST_F(TrackListWindow, ReadsTheDiscIntoRowsWithEveryColumn) {
     EXPECT_EQ(window.TrackList->cboSpeeds->currentText(), "AUTO");
 }
 
-TEST_F(TrackListWindow, TitleColumnNarrowsWhenMoreThanTenRows) {
+// The columns have their design widths at 15 twips a pixel; the title takes
+// the rest of the list's width, also when a scroll bar takes some of it.
+TEST_F(TrackListWindow, OnlyTheTitleColumnTakesTheSpareWidth) {
     image("ten.cue", tones(10));
-    image("eleven.cue", tones(11));
+    image("twenty.cue", tones(20));
     CdioEngine engine;
     frmMain window(engine);
-    const auto twips = [&](int t) { return t * window.logicalDpiX() / 1440; };
-    selectDrive(window, "ten.cue");
-    EXPECT_EQ(window.TrackList->lvwTracks->topLevelItemCount(), 10);
-    EXPECT_EQ(window.TrackList->lvwTracks->columnWidth(TrackListPanel::TitleColumn), twips(3615));
-    selectDrive(window, "eleven.cue");
-    EXPECT_EQ(window.TrackList->lvwTracks->topLevelItemCount(), 11);
-    EXPECT_EQ(window.TrackList->lvwTracks->columnWidth(TrackListPanel::TitleColumn), twips(3350));
+    window.show();
+    QTreeWidget* list = window.TrackList->lvwTracks;
+    for (const char* disc : {"ten.cue", "twenty.cue"}) {
+        selectDrive(window, disc);
+        QApplication::processEvents();
+        const int designWidths[] = {3400 / 15, 825 / 15, 1250 / 15, 1250 / 15, 1250 / 15};
+        for (int column = TrackListPanel::NumberColumn; column <= TrackListPanel::TypeColumn; ++column)
+            EXPECT_EQ(list->columnWidth(column), designWidths[column]) << disc << " column " << column;
+        int others = 0;
+        for (int column = TrackListPanel::NumberColumn; column <= TrackListPanel::TypeColumn; ++column)
+            others += list->columnWidth(column);
+        EXPECT_GT(list->columnWidth(TrackListPanel::TitleColumn), designWidths[0]) << disc;
+        EXPECT_EQ(list->columnWidth(TrackListPanel::TitleColumn) + others, list->viewport()->width()) << disc;
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << disc;
+    }
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << "twenty rows need the scroll bar";
+}
+
+// Older versions wrote the cache in the Windows code page: its accented
+// titles are read, and written back in UTF-8 without losing a character.
+TEST_F(TrackListWindow, ACacheInTheWindowsCodePageKeepsItsAccents) {
+    image("disc.cue", tones(2));
+    CdioEngine engine;
+    QString id;
+    {
+        CdioEngine probe;
+        probe.SelectDrive(0);
+        id = probe.DiscId();
+        QDir().mkpath(TitleCacheFolder());
+        QFile f(TitleCacheFile(id));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Caf\xe9\r\nNa\xefve \x96 Live\r\n");
+    }
+    {
+        frmMain window(engine);
+        EXPECT_EQ(titles(window), (QStringList{QString::fromUtf8("Caf\xc3\xa9"),
+                                              QString::fromUtf8("Na\xc3\xafve \xe2\x80\x93 Live")}));
+        window.close();
+    }
+    EXPECT_EQ(fileBytes(TitleCacheFile(id)), QByteArray("Caf\xc3\xa9\r\nNa\xc3\xafve \xe2\x80\x93 Live\r\n"));
 }
 
 TEST_F(TrackListWindow, TitlesSurviveADriveChangeAndARestart) {
@@ -149,7 +186,7 @@ TEST_F(TrackListWindow, CacheFileEdgeCasesNeverLoseARow) {
         {"A\r\n\r\nC\r\n", {"A", "C", "Track 3"}},
         {"Only\r\n", {"Only", "Track 2", "Track 3"}},
         {QByteArray(5000, 'x') + "\r\n\xff\xfe\r\nB\r\nC\r\nD\r\n",
-         {QString(5000, 'x'), QString::fromUtf8("\xef\xbf\xbd\xef\xbf\xbd"), "B"}},
+         {QString(5000, 'x'), QString::fromUtf8("\xc3\xbf\xc3\xbe"), "B"}},
     };
     for (const auto& c : cases) {
         {

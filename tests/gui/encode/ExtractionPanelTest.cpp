@@ -13,8 +13,10 @@
 #include "gui/player/PlayerPanel.h"
 #include "support/DiscTestSupport.h"
 #include "support/EncodedFileProbe.h"
+#include "support/FileSizeLimit.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/ScopedHome.h"
 #include "support/ToolRun.h"
 
 #include <QAction>
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <cmath>
 
 using namespace TestSupport;
 using Icon = RecordingMessageBoxes::Icon;
@@ -123,11 +126,10 @@ struct CodecCase {
 
 TEST_F(ExtractionWindow, EncodedFilesCarryTitleTrackNumberAndTheChosenSettings) {
     open({"tone:440:3", "tone:660:2"});
-    // Coming to WMA from another format leaves neither Stereo nor Mono
-    // chosen, and the job then sends mono.
+    // WMA as the window opens it: 128 kbit/s, which is stereo at 44100 Hz.
     const CodecCase cases[] = {
         {Mp3Kind, ".mp3", "mp3", 2, 1152}, {OggVorbisKind, ".ogg", "vorbis", 2, 2048},
-        {WmaKind, ".wma", "wmav2", 1, 2048}};
+        {WmaKind, ".wma", "wmav2", 2, 2048}};
     for (const CodecCase& c : cases) {
         chooseFormat(c.kind);
         setTitle(2, QStringLiteral("Caf\u00e9 %1").arg(c.codec));
@@ -140,17 +142,19 @@ TEST_F(ExtractionWindow, EncodedFilesCarryTitleTrackNumberAndTheChosenSettings) 
         const QString path = outDir + title(2) + c.extension;
         const ProbedAudio probe = ProbeAudioFile(path);
         EXPECT_EQ(probe.codec, c.codec);
-        // What a decoder gives back: the track's two seconds, within one frame.
-        EXPECT_NEAR(double(DecodedFrameCount(path)) / probe.sampleRate, 2.0, double(c.frameSamples) / probe.sampleRate)
-            << c.codec;
+        // What a decoder gives back: the track's two seconds, and less than
+        // one frame more.
+        const long long decoded = DecodedFrameCount(path);
+        EXPECT_GE(decoded, 2 * 44100) << c.codec;
+        EXPECT_LT(decoded, 2 * 44100 + c.frameSamples) << c.codec;
+        EXPECT_EQ(probe.sampleRate, 44100) << c.codec;
         EXPECT_EQ(probe.tags.value("title"), title(2)) << c.codec;
         const QString track = probe.tags.contains("track") ? probe.tags.value("track")
                                                             : probe.tags.value("tracknumber");
         EXPECT_TRUE(track.startsWith("2")) << track.toStdString();
         EXPECT_EQ(probe.channels, c.channels) << c.codec;
-        if (c.kind == Mp3Kind) {
-            EXPECT_EQ(probe.bitRate / 1000, 128);
-            EXPECT_EQ(probe.sampleRate, 44100);
+        if (c.kind != OggVorbisKind) {
+            EXPECT_EQ(probe.bitRate / 1000, 128) << c.codec;
         }
     }
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -192,11 +196,19 @@ TEST_F(ExtractionWindow, CancelInTrackTwoKeepsTrackOneAndRemovesTheRest) {
     chooseFormat(Mp3Kind);
     tick({1, 2, 3});
     QObject::connect(&engine, &ZARivizoX::ExtractionStatus, window.get(), [&](ExtractionStatusCode code, long) {
-        if (code == ExtractionStatusCode::Progress && window->Frame4->CurrentTrack == 2 && window->Frame4->IsRipping)
+        if (code == ExtractionStatusCode::Progress && window->Frame4->CurrentTrack == 2 && window->Frame4->IsRipping) {
+            // Another program makes a file under the interrupted track's name.
+            QFile theirs(outDir + "Track 2.mp3");
+            ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+            theirs.write("not ours");
+            theirs.close();
             window->Frame4->cmdcancel->click();
+        }
     });
     ASSERT_TRUE(extract());
-    EXPECT_EQ(outputFiles(), QStringList{"Track 1.mp3"});
+    // The interrupted track never had its name: the other program's file stays.
+    EXPECT_EQ(outputFiles(), (QStringList{"Track 1.mp3", "Track 2.mp3"}));
+    EXPECT_EQ(QFile(outDir + "Track 2.mp3").size(), 8);
     ASSERT_FALSE(messages.shown.isEmpty());
     EXPECT_EQ(messages.shown.first().text, "Ripping cancelled!");
     EXPECT_EQ(window->Frame4->prgtotal->Value(), 0);
@@ -231,21 +243,158 @@ TEST_F(ExtractionWindow, NoTickedTrackStillMakesTheFolderAndSanitises) {
     EXPECT_FALSE(window->Frame4->IsRipping);
 }
 
-TEST_F(ExtractionWindow, UnwritableFolderReportsEachTrackOnceAndUnlocks) {
-    open({"tone:440:1", "tone:550:1"});
+// Tracks that fail for one cause are told in one message naming the cause
+// and the tracks: a folder that cannot be made, a disk that fills up (a
+// file size limit, which holds for root too).
+TEST_F(ExtractionWindow, TracksThatFailForOneCauseAreToldOnce) {
+    open({"tone:440:2", "tone:550:2", "tone:660:2"});
     chooseFormat(WaveKind);
     QFile blocker(folders.scratch() + "/file");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     window->Frame4->txtFilename->setText(folders.scratch() + "/file/sub/");
-    tick({1, 2});
+    tick({1, 2, 3});
     ASSERT_TRUE(extract());
-    ASSERT_EQ(messages.shown.size(), 2);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("Track #01 could not be written to \"" + folders.scratch() +
-                                                  "/file/sub/Track 1.wav\""))
-        << messages.shown[0].text.toStdString();
-    EXPECT_TRUE(messages.shown[1].text.startsWith("Track #02 could not be written"));
+    EXPECT_EQ(messages.shown, (QList<RecordingMessageBoxes::Message>{
+                                  {Icon::Critical, "Sonvale",
+                                   "Tracks #01, #02 and #03 could not be extracted: cannot create a file in \"" +
+                                       folders.scratch() + "/file/sub/\": Not a directory"}}));
     EXPECT_TRUE(window->Frame4->cmdgo->isEnabled());
+
+    messages.shown.clear();
+    window->Frame4->txtFilename->setText(outDir);
+    {
+        const FileSizeLimit fullDisk(64 * 1024);
+        ASSERT_TRUE(extract());
+    }
+    EXPECT_EQ(messages.shown, (QList<RecordingMessageBoxes::Message>{
+                                  {Icon::Critical, "Sonvale",
+                                   "Tracks #01, #02 and #03 could not be extracted: cannot write to a file in \"" +
+                                       outDir + "\": File too large"}}));
+    EXPECT_TRUE(outputFiles().isEmpty()) << outputFiles().join(", ").toStdString();
+}
+
+TEST_F(ExtractionWindow, TagsCarryTheTitleNotTheBlanksOfTheFileName) {
+    open({"tone:440:1"});
+    chooseFormat(Mp3Kind);
+    QDir().mkpath(outDir);
+    QFile(outDir + "Song.mp3").open(QIODevice::WriteOnly);
+    setTitle(1, "Song");
+    tick({1});
+    ASSERT_TRUE(extract());
+    EXPECT_EQ(title(1), "Song ");
+    EXPECT_EQ(ProbeAudioFile(outDir + "Song .mp3").tags.value("title"), "Song");
+}
+
+// An empty save folder is the user's music folder, made when missing and
+// shown in the box; never the root folder.
+TEST_F(ExtractionWindow, AnEmptySaveFolderIsTheMusicFolder) {
+    const QString home = folders.scratch() + "/home";
+    QDir().mkpath(home);
+    bool extracted = false;
+    {
+        const ScopedHome scopedHome(home);
+        open({"tone:440:1"});
+        window->Frame4->RestoreSaveFolder();  // as the window's load does
+        EXPECT_EQ(window->Frame4->txtFilename->text(), home + "/Music/") << "no stored folder shows the music folder";
+        chooseFormat(WaveKind);
+        window->Frame4->txtFilename->clear();
+        tick({1});
+        extracted = extract();
+    }
+    ASSERT_TRUE(extracted);
+    EXPECT_EQ(window->Frame4->txtFilename->text(), home + "/Music/");
+    EXPECT_EQ(QDir(home + "/Music").entryList(QDir::Files), QStringList{"Track 1.wav"});
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save"), home + "/Music/");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// A WMA rate the encoder writes nothing at stays in the list, and Extract
+// refuses it at once, in one message, before any job starts.
+TEST_F(ExtractionWindow, AWmaRateWithoutFilesIsRefusedBeforeTheJob) {
+    open({"tone:440:1", "tone:550:1"});
+    chooseFormat(WmaKind);
+    QComboBox* rates = window->Frame4->OutputSettings->cboCBRRate;
+    rates->setCurrentIndex(rates->findData(16));
+    emit rates->activated(rates->currentIndex());
+    EXPECT_EQ(window->Frame4->OutputSettings->cboSampleRates->count(), 0);
+    tick({1, 2});
+    bool started = false;
+    QObject::connect(&engine, &ZARivizoX::ExtractionStarted, window.get(), [&] { started = true; });
+    window->Frame4->cmdgo->click();
+    QTest::qWait(200);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(window->Frame4->IsRipping);
+    EXPECT_EQ(messages.shown, (QList<RecordingMessageBoxes::Message>{
+                                  {Icon::Warning, "Sonvale",
+                                   "Windows Media files cannot be written at 16kb/s: the WMA encoder writes no file "
+                                   "at this rate. Please choose 32kb/s or a higher rate."}}));
+    EXPECT_TRUE(window->TrackList->Timer1->isActive());
+    EXPECT_TRUE(outputFiles().isEmpty());
+}
+
+// An error at Extract shows its own number and description.
+TEST_F(ExtractionWindow, TheErrorBoxShowsTheErrorsNumber) {
+    open({"tone:440:1"});
+    tick({1});
+    window->Frame4->prgtotal->setMin(5);  // a Max of 1 is then refused: error 380
+    window->Frame4->cmdgo->click();
+    EXPECT_EQ(messages.shown, (QList<RecordingMessageBoxes::Message>{
+                                  {Icon::Critical, "Sonvale", "Error 380 Invalid property value"}}));
+}
+
+TEST_F(ExtractionWindow, OpeningTheFolderWithoutAnOpenerTellsTheUser) {
+    open({"tone:440:1"});
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", folders.scratch().toUtf8());
+    window->Frame4->openf2->click();
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].icon, Icon::Warning);
+    EXPECT_EQ(messages.shown[0].text, "The folder \"" + outDir +
+                                          "\" cannot be shown: no program to open folders was found. Please "
+                                          "install xdg-open (package xdg-utils).");
+}
+
+// WCAG's contrast of two colours, 1 (none) to 21 (black on white).
+double contrast(QColor a, QColor b) {
+    const auto luminance = [](QColor c) {
+        const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The bars' caption can be read at every value: each of its characters has
+// pixels that stand out from what is drawn under them (3:1, the measure for
+// bold text), over the filled part and over the rest alike.
+TEST_F(ExtractionWindow, TheProgressCaptionCanBeReadAtEveryValue) {
+    open({"tone:440:1"});
+    window->show();
+    window->mnuShowExtractor->trigger();
+    cpvProgressBar* bar = window->Frame4->prgtrack;
+    for (int value : {0, 50, 100}) {
+        bar->setValue(value);
+        bar->setCaptionFormat(0);
+        const QImage plain = bar->grab().toImage();
+        bar->setCaptionFormat(2);
+        const QImage captioned = bar->grab().toImage();
+        const QString caption = QStringLiteral("%1%").arg(value);
+        const QFontMetrics metrics(bar->font());
+        const int left = (bar->width() - metrics.horizontalAdvance(caption)) / 2;
+        for (int c = 0; c < caption.size(); ++c) {
+            const int from = left + metrics.horizontalAdvance(caption.left(c));
+            const int to = left + metrics.horizontalAdvance(caption.left(c + 1));
+            int readable = 0;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < captioned.height(); ++y)
+                    if (contrast(captioned.pixelColor(x, y), plain.pixelColor(x, y)) >= 3.0)
+                        ++readable;
+            EXPECT_GE(readable, 4) << "value " << value << ", character " << c << " (" << caption.mid(c, 1).toStdString()
+                                   << ")";
+        }
+    }
 }
 
 // The window and sonvale-cli extract through one plan: the format as the

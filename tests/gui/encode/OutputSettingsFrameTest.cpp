@@ -38,7 +38,7 @@ std::string Describe(OutputSettingsFrame& frame, EncoderSet& encoders, const Fak
                  .arg(frame.cboCBRRate->currentText())
                  .arg(frame.cboCBRRate->count())
                  .arg(shown(frame.cboCBRRate));
-    lines << "label5: " + frame.label5->text();
+    lines << QString("label5: %1, %2").arg(frame.label5->text(), shown(frame.label5));
     lines << QString("channel mode: %1, %2").arg(frame.cboChannelMode->currentText(), shown(frame.cboChannelMode));
     lines << "sample rates: " + listState(frame.cboSampleRates);
     QStringList checked;
@@ -80,8 +80,6 @@ void Perform(OutputSettingsFrame& frame, const QStringList& steps) {
     }
 }
 
-const char* const kAllRates = "[8000Hz 11025Hz 16000Hz 22050Hz 32000Hz 44100Hz 48000Hz] selected 8000Hz";
-
 struct FrameCase {
     const char* name;
     QStringList steps;
@@ -111,58 +109,59 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"OpensWithMp3",
                   {},
                   Lines({"format: MPEG (*.mp3)", "rate: CD quality (128kb/s) of 14, shown enabled",
-                         "label5: Channel mode", "channel mode: Stereo, shown enabled",
+                         "label5: Channel mode, shown enabled", "channel mode: Stereo, shown enabled",
                          "sample rates: [] selected none, hidden enabled", "Studio: shown enabled",
                          "Normal: shown enabled", "Stereo: hidden enabled", "Mono: hidden enabled", "checked: Normal",
                          "attached: MP3EncoderX1; engine has MP3EncoderX1, encode on"})},
-        // Normal held the group's selection, so neither channel option is
-        // chosen and the sample rates are those of mono.
-        FrameCase{"WmaFromMp3SelectsNeitherChannel",
+        // 128 kbit/s is a stereo rate: Stereo is chosen and the lowest of its
+        // sample rates, 44100 Hz.
+        FrameCase{"WmaFromMp3ChoosesWhatTheRateOffers",
                   {"format Windows Media (*.wma)"},
                   Lines({"format: Windows Media (*.wma)", "rate: 128kb/s (CD quality) of 16, shown enabled",
-                         "label5: Sample rate", "channel mode: Stereo, hidden enabled",
-                         QString("sample rates: %1, shown enabled").arg(kAllRates), "Studio: hidden enabled",
-                         "Normal: hidden enabled", "Stereo: shown enabled", "Mono: shown enabled", "checked: Normal",
+                         "label5: Sample rate, shown enabled", "channel mode: Stereo, hidden enabled",
+                         "sample rates: [44100Hz 48000Hz] selected 44100Hz, shown enabled", "Studio: hidden enabled",
+                         "Normal: hidden enabled", "Stereo: shown enabled", "Mono: shown disabled", "checked: Stereo",
                          "attached: WMAEncoderX1; engine has WMAEncoderX1, encode on"})},
-        FrameCase{"WmaStereoRebuildsTheSampleRates",
-                  {"format Windows Media (*.wma)", "sample 44100Hz", "click Stereo"},
-                  Lines({"format: Windows Media (*.wma)", "rate: 128kb/s (CD quality) of 16, shown enabled",
-                         "label5: Sample rate", "channel mode: Stereo, hidden enabled",
-                         QString("sample rates: %1, shown enabled").arg(kAllRates), "Studio: hidden enabled",
-                         "Normal: hidden enabled", "Stereo: shown enabled", "Mono: shown enabled", "checked: Stereo",
+        FrameCase{"WmaRateRebuildsTheSampleRates",
+                  {"format Windows Media (*.wma)", "rate 32kb/s"},
+                  Lines({"format: Windows Media (*.wma)", "rate: 32kb/s of 16, shown enabled",
+                         "label5: Sample rate, shown enabled", "channel mode: Stereo, hidden enabled",
+                         "sample rates: [22050Hz 32000Hz 44100Hz] selected 22050Hz, shown enabled",
+                         "Studio: hidden enabled", "Normal: hidden enabled", "Stereo: shown enabled",
+                         "Mono: shown disabled", "checked: Stereo",
                          "attached: WMAEncoderX1; engine has WMAEncoderX1, encode on"})},
-        // Below 32 kbit/s the encoder has no channel count at all: the
-        // options stay as they were and no sample rate is offered.
+        // Below 24 kbit/s the encoder writes nothing: the rate stays in the
+        // list, the options stay as they were and no sample rate is offered.
         FrameCase{"WmaRateWithoutAnyFormat",
-                  {"format Windows Media (*.wma)", "click Mono", "rate 5kb/s - Low"},
+                  {"format Windows Media (*.wma)", "rate 5kb/s - Low"},
                   Lines({"format: Windows Media (*.wma)", "rate: 5kb/s - Low of 16, shown enabled",
-                         "label5: Sample rate", "channel mode: Stereo, hidden enabled",
+                         "label5: Sample rate, shown enabled", "channel mode: Stereo, hidden enabled",
                          "sample rates: [] selected none, shown enabled", "Studio: hidden enabled",
-                         "Normal: hidden enabled", "Stereo: shown enabled", "Mono: shown enabled", "checked: Mono",
+                         "Normal: hidden enabled", "Stereo: shown enabled", "Mono: shown disabled", "checked: Stereo",
                          "attached: WMAEncoderX1; engine has WMAEncoderX1, encode on"})},
-        // WAVE detaches nothing and keeps the rate entries of the format before.
-        FrameCase{"WaveAfterWmaKeepsItsRatesDisabled",
+        // WAVE is the disc's own sound: no rate, channel or quality shows.
+        FrameCase{"WaveShowsNoRateOrChannels",
                   {"format Windows Media (*.wma)", "format WAVE (*.wav)"},
-                  Lines({"format: WAVE (*.wav)", "rate: 128kb/s (CD quality) of 16, shown disabled",
-                         "label5: Sample rate", "channel mode: Stereo, shown disabled",
-                         QString("sample rates: %1, hidden enabled").arg(kAllRates), "Studio: shown disabled",
-                         "Normal: shown disabled", "Stereo: hidden enabled", "Mono: hidden enabled", "checked: Normal",
-                         "attached: none; engine has WMAEncoderX1, encode off"})},
-        // Ogg Vorbis leaves the sample-rate list visible after WMA, only disabled.
-        FrameCase{"OggAfterWma",
+                  Lines({"format: WAVE (*.wav)", "rate: 128kb/s (CD quality) of 16, hidden enabled",
+                         "label5: Channel mode, hidden enabled", "channel mode: Stereo, hidden enabled",
+                         "sample rates: [44100Hz 48000Hz] selected 44100Hz, hidden enabled", "Studio: hidden enabled",
+                         "Normal: hidden enabled", "Stereo: hidden enabled", "Mono: hidden disabled",
+                         "checked: Stereo", "attached: none; engine has WMAEncoderX1, encode off"})},
+        // Ogg Vorbis shows its fixed rate, greyed, and nothing of WMA.
+        FrameCase{"OggAfterWmaShowsOnlyItsRate",
                   {"format Windows Media (*.wma)", "format Ogg Vorbis (*.ogg)"},
-                  Lines({"format: Ogg Vorbis (*.ogg)", "rate: 128kb/s of 15, shown disabled", "label5: Sample rate",
-                         "channel mode: Stereo, shown disabled",
-                         QString("sample rates: %1, shown disabled").arg(kAllRates), "Studio: shown disabled",
-                         "Normal: shown disabled", "Stereo: hidden enabled", "Mono: hidden enabled", "checked: Normal",
-                         "attached: VorbisEncoderX1; engine has VorbisEncoderX1, encode on"})},
+                  Lines({"format: Ogg Vorbis (*.ogg)", "rate: 128kb/s of 15, shown disabled",
+                         "label5: Channel mode, hidden enabled", "channel mode: Stereo, hidden enabled",
+                         "sample rates: [44100Hz 48000Hz] selected 44100Hz, hidden enabled", "Studio: hidden enabled",
+                         "Normal: hidden enabled", "Stereo: hidden enabled", "Mono: hidden disabled",
+                         "checked: Stereo", "attached: VorbisEncoderX1; engine has VorbisEncoderX1, encode on"})},
         // Choosing MP3 again resets rate and quality but keeps the channel mode.
         FrameCase{"Mp3AgainResetsRateAndQuality",
                   {"click Studio", "channel Mono", "rate 320kb/s - Perfect quality", "format Ogg Vorbis (*.ogg)",
                    "format MPEG (*.mp3)"},
                   Lines({"format: MPEG (*.mp3)", "rate: CD quality (128kb/s) of 14, shown enabled",
-                         "label5: Channel mode", "channel mode: Mono, shown enabled",
-                         "sample rates: [] selected none, hidden disabled", "Studio: shown enabled",
+                         "label5: Channel mode, shown enabled", "channel mode: Mono, shown enabled",
+                         "sample rates: [] selected none, hidden enabled", "Studio: shown enabled",
                          "Normal: shown enabled", "Stereo: hidden enabled", "Mono: hidden enabled", "checked: Normal",
                          "attached: MP3EncoderX1; engine has MP3EncoderX1, encode on"})}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
@@ -182,7 +181,7 @@ TEST(OutputSettingsFrame, WorksWithoutAnEngine) {
     frame.LoadInitialChoices();
     frame.SelectEncoderKind(WmaKind);
     EXPECT_EQ(frame.AttachedEncoder, encoders.WMAEncoderX1.EncoderObject());
-    EXPECT_EQ(frame.cboSampleRates->count(), WmaSampleRateCodeCount);
+    EXPECT_EQ(frame.cboSampleRates->count(), 2);  // 44100 and 48000 Hz at 128 kbit/s
 }
 
 // The settings each encoder holds, written so a test sees which were handed over.
@@ -239,15 +238,15 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"Mp3Normal",
                      {"rate 32kb/s - Low quality", "channel Dual Channel"},
                      "mp3 quality 1 rate 32 aux 0 mode 3; wma rate 9 code 9 stereo; vorbis rate 9"},
-        TransferCase{"WmaAsOpenedSendsMono",
+        TransferCase{"WmaAsOpenedSends44100Stereo",
                      {"format Windows Media (*.wma)"},
-                     "mp3 quality 9 rate 9 aux 9 mode 9; wma rate 128 code 0 mono; vorbis rate 9"},
+                     "mp3 quality 9 rate 9 aux 9 mode 9; wma rate 128 code 5 stereo; vorbis rate 9"},
         TransferCase{"WmaStereo44100",
                      {"format Windows Media (*.wma)", "rate 64kb/s", "click Stereo", "sample 44100Hz"},
                      "mp3 quality 9 rate 9 aux 9 mode 9; wma rate 64 code 5 stereo; vorbis rate 9"},
         TransferCase{"WmaWithoutSampleRateSendsCodeZero",
                      {"format Windows Media (*.wma)", "rate 5kb/s - Low"},
-                     "mp3 quality 9 rate 9 aux 9 mode 9; wma rate 5 code 0 mono; vorbis rate 9"},
+                     "mp3 quality 9 rate 9 aux 9 mode 9; wma rate 5 code 0 stereo; vorbis rate 9"},
         TransferCase{"OggVorbis",
                      {"format Ogg Vorbis (*.ogg)"},
                      "mp3 quality 9 rate 9 aux 9 mode 9; wma rate 9 code 9 stereo; vorbis rate 128"},

@@ -2,18 +2,30 @@
 #include "support/RecordingMessageBoxes.h"
 #include "core/files/AppPaths.h"
 #include "support/DiscTestSupport.h"
+#include "support/EncodedFileProbe.h"
 #include "core/settings/Installation.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
+#include "core/disc/CdioEngine.h"
+#include "core/disc/TitleCache.h"
+#include "gui/encode/ExtractionPanel.h"
+#include "gui/encode/OutputSettingsFrame.h"
 #include "gui/main/frmAbout.h"
 #include "gui/main/frmMain.h"
 #include "gui/main/frmresolution.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
+#include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -57,6 +69,103 @@ TEST_F(Startup, ABrokenInstallationEndsWithTheSkinMessage) {
                                                   "Skin not found. Please reinstall this software."};
     EXPECT_EQ(messages.shown, QList<RecordingMessageBoxes::Message>{expected});
     EXPECT_EQ(about.mainWindow(), nullptr);
+}
+
+// A damaged settings store is set aside and the user told once; the
+// program starts with the installation's values.
+TEST_F(Startup, ADamagedSettingsStoreIsSetAsideAndTheProgramStarts) {
+    installProperly();
+    SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, "Save", "/music/");
+    QFile store(SettingsStore::DatabaseFile(HKEY_CURRENT_USER));
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+    store.write(QByteArray(8192, '\x5a'));
+    store.close();
+
+    frmAbout about(engine, messages);
+    EXPECT_EQ(about.Form_Load(QSize(1024, 768)), Result::MainWindowShown);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].icon, Icon::Information);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("The settings file \"%1\" was damaged. It has been "
+                                                                 "set aside as \"%2/settings-")
+                                                      .arg(store.fileName(), folders.userDir())))
+        << messages.shown[0].text.toStdString();
+    const QStringList setAside = QDir(folders.userDir()).entryList({"settings-*-damaged.sqlite"});
+    ASSERT_EQ(setAside.size(), 1);
+    EXPECT_EQ(QFile(QDir(folders.userDir()).filePath(setAside[0])).size(), 8192);
+}
+
+// A store another program holds, or a data folder that cannot be written:
+// the program says so, by file or folder and reason, and ends; the skin
+// message is only for missing skin settings.
+TEST_F(Startup, SettingsInUseAreNamedAndTheProgramEnds) {
+    installProperly();
+    SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, "Save", "/music/");
+    const QString file = SettingsStore::DatabaseFile(HKEY_CURRENT_USER);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    frmAbout about(engine, messages);
+    about.setSettingsLockWait(std::chrono::milliseconds(200));
+    EXPECT_EQ(about.Form_Load(QSize(1024, 768)), Result::SettingsUnusable);
+    sqlite3_close(other);
+    EXPECT_EQ(messages.shown, (QList<RecordingMessageBoxes::Message>{
+                                  {Icon::Warning, "Error",
+                                   QStringLiteral("The settings are in use by another program, which holds the file "
+                                                  "\"%1\". Please close it and start this program again.")
+                                       .arg(file)}}));
+    EXPECT_EQ(about.mainWindow(), nullptr);
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, "Save"), QStringLiteral("/music/"));
+}
+
+TEST_F(Startup, AnUnwritableDataFolderIsNamedWithItsReason) {
+    installProperly();
+    QFile plain(QDir(folders.scratch()).filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString folder = QDir(folders.scratch()).filePath("plain/sonvale");
+    AppPaths::setUserDataDir(folder);
+    frmAbout about(engine, messages);
+    const Result result = about.Form_Load(QSize(1024, 768));
+    AppPaths::setUserDataDir(folders.userDir());
+    EXPECT_EQ(result, Result::SettingsUnusable);
+    EXPECT_EQ(messages.shown, (QList<RecordingMessageBoxes::Message>{
+                                  {Icon::Warning, "Error",
+                                   QStringLiteral("The settings cannot be kept in the folder \"%1\": Not a "
+                                                  "directory.")
+                                       .arg(folder)}}));
+}
+
+// A request to end the program (SIGTERM when the session ends) cancels a
+// running job as Cancel does and closes the window: the finished track
+// stays whole, the interrupted one leaves no file, the title cache is
+// written, and no message waits for a user who is gone.
+TEST_F(Startup, ARequestToEndCancelsTheJobAndClosesTheWindow) {
+    installProperly();
+    ASSERT_FALSE(TestSupport::makeImage(folders.userImages(), "disc.cue", {"noise:2", "noise:60", "noise:60"}).isEmpty());
+    CdioEngine disc;
+    frmAbout about(disc, messages);
+    ASSERT_EQ(about.Form_Load(QSize(1024, 768)), Result::MainWindowShown);
+    frmMain* window = about.mainWindow();
+    const QString out = folders.scratch() + "/out/";
+    window->Frame4->txtFilename->setText(out);
+    window->Frame4->OutputSettings->SelectEncoderKind(Mp3Kind);
+    window->mnuSelectAll->trigger();
+    bool requested = false;
+    QObject::connect(&disc, &ZARivizoX::ExtractionStatus, window, [&](ExtractionStatusCode code, long) {
+        if (code == ExtractionStatusCode::Progress && window->Frame4->CurrentTrack == 2 && !requested) {
+            requested = true;
+            ::raise(SIGTERM);
+        }
+    });
+    window->Frame4->cmdgo->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
+    EXPECT_TRUE(requested);
+    EXPECT_FALSE(window->Frame4->IsRipping);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"Track 1.mp3"});
+    EXPECT_NEAR(ProbeAudioFile(out + "Track 1.mp3").duration, 2.0, 0.06);
+    EXPECT_TRUE(QFile::exists(TitleCacheFile(disc.DiscId())));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(Startup, SkinNoneStartsTheMainWindow) {
@@ -148,6 +257,26 @@ TEST_F(Startup, TheModeButtonsOfferTwoSizes) {
 TEST_F(Startup, WithoutX11TheModeCannotBeChanged) {
     frmresolution window(messages);
     EXPECT_EQ(window.ChangeRes(1024, 768, 16), 0);
+}
+
+// The screen is measured in device pixels. ctest runs this on a 1280 by 900
+// screen that Qt scales by 2 (SONVALE_TEST_SCREEN names it); there the
+// program must start, though Qt's own pixels make it 640 by 450.
+TEST(ScaledScreen, IsMeasuredInDevicePixelsAndPassesTheCheck) {
+    const QByteArray screen = qgetenv("SONVALE_TEST_SCREEN");
+    if (screen.isEmpty())
+        GTEST_SKIP() << "runs on the scaled screen of its own ctest entry";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(640, 450)) << "Qt scales the screen by 2";
+    EXPECT_EQ(frmAbout::MeasureScreen(), QSize(1280, 900));
+
+    TestSupport::TempDataFolders folders;
+    ASSERT_TRUE(Installation::WriteMachineStore(QDir(folders.installDir()).filePath(kMachineStore),
+                                                folders.installDir(), "/usr/bin"));
+    FakeCdEngine engine;
+    RecordingMessageBoxes messages;
+    frmAbout about(engine, messages);
+    EXPECT_EQ(about.Form_Load(frmAbout::MeasureScreen()), Result::MainWindowShown);
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/FakeCdEngine.h"
 #include "core/files/AppPaths.h"
 #include "support/DiscTestSupport.h"
+#include "support/ScopedHome.h"
 #include "core/settings/Registry.h"
 #include "gui/disc/TrackListPanel.h"
 #include "gui/encode/ExtractionPanel.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
@@ -80,10 +82,10 @@ TEST_F(MainWindow, MenuItemsCarryTheirShortcuts) {
         {window.mnuSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)},
         {window.mnuDeselectAll, QKeySequence(Qt::CTRL | Qt::Key_D)},
         {window.mnuRandomHue, QKeySequence(Qt::Key_F2)},
-        {window.mnuHelpTopics, QKeySequence(Qt::Key_F1)},
+        {window.mnuhelp2, QKeySequence(Qt::Key_F1)},
         {window.mnuUpperCase, QKeySequence()},
         {window.mnuCDDB, QKeySequence()},
-        {window.mnuAbout, QKeySequence()},
+        {window.mnuHelpAbout, QKeySequence()},
     };
     for (const auto& [action, shortcut] : expected)
         EXPECT_EQ(action->shortcut(), shortcut) << action->text().toStdString();
@@ -130,6 +132,51 @@ TEST_F(MainWindow, LayoutShowsTheTrackColumnsThePlayerAndFourStatusPanels) {
         EXPECT_EQ(window.StatusPanelText(panel), QStringLiteral("text %1").arg(panel));
 }
 
+// Where a control lies outside the window: "" when it lies inside.
+QString outside(const QWidget& window, const QWidget* control) {
+    const QRect place(control->mapTo(&window, QPoint()), control->size());
+    if (window.rect().contains(place))
+        return {};
+    return QStringLiteral("%1 %2 at %3,%4 %5x%6 in %7x%8")
+        .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName())
+        .arg(place.x())
+        .arg(place.y())
+        .arg(place.width())
+        .arg(place.height())
+        .arg(window.width())
+        .arg(window.height());
+}
+
+// The window fits the smallest screen the start-up lets through, 800 by 600
+// (with room for a title bar and a panel), with either panel shown; every
+// control and every menu lies inside it.
+TEST_F(MainWindow, FitsAn800By600ScreenWithEitherPanel) {
+    FakeCdEngine engine({{"0", "HL-DT-ST", "DVDRAM GH24NSD1 with a rather long model name"}});
+    frmMain window(engine);
+    window.show();
+    // At the foot of the screen the window, as it grows, stays on it.
+    const QRect area = window.screen()->availableGeometry();
+    window.move(area.left(), area.bottom() + 1 - window.frameGeometry().height());
+    for (bool extractor : {false, true}) {
+        if (extractor)
+            window.mnuShowExtractor->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << "extractor " << extractor;
+        EXPECT_LE(window.frameGeometry().width(), 800) << "extractor " << extractor;
+        EXPECT_LE(window.frameGeometry().height(), 540) << "extractor " << extractor;
+        for (const QWidget* control : window.findChildren<QWidget*>()) {
+            if (control->isVisible() && !control->isWindow()) {
+                EXPECT_EQ(outside(window, control), QString()) << "extractor " << extractor;
+            }
+        }
+        for (QAction* menu : window.menuBar()->actions()) {
+            const QRect place = window.menuBar()->actionGeometry(menu);
+            EXPECT_FALSE(place.isEmpty()) << menu->text().toStdString();
+            EXPECT_LE(place.right(), window.menuBar()->width()) << menu->text().toStdString();
+        }
+    }
+}
+
 TEST_F(MainWindow, TheDriveListNamesEveryDriveAndSelectsTheFirst) {
     FakeCdEngine engine({{"0", "HL-DT-ST", "DVDRAM GH24NSD1"}, {"1", "Image", "demo.cue"}});
     frmMain window(engine);
@@ -161,8 +208,10 @@ TEST_F(MainWindow, LoadMakesTheTitleCacheFolder) {
 TEST_F(MainWindow, LoadPutsTheSaveFolderIntoItsBox) {
     FakeCdEngine engine;
     {
+        // No stored folder: the user's music folder, where an empty box rips to.
+        const TestSupport::ScopedHome home(folders.scratch());
         frmMain window(engine);
-        EXPECT_EQ(window.Frame4->txtFilename->text(), QString());
+        EXPECT_EQ(window.Frame4->txtFilename->text(), folders.scratch() + "/Music/");
     }
     SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, "Save", "/home/me/Music/");
     frmMain window(engine);
