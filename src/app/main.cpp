@@ -4,12 +4,16 @@
 #include "gui/main/frmAbout.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sonvale"));
     QApplication::setOrganizationName(QStringLiteral("Ambrel"));
     QApplication::setApplicationVersion(QStringLiteral(SONVALE_VERSION));
+    // The desktop matches the windows to the menu entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.sonvale.Sonvale"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/about/org.sonvale.Sonvale.png")));
 
     const std::unique_ptr<ZARivizoX> engine = createCdEngine();
     frmAbout startup(*engine, DialogMessageBoxes::instance());

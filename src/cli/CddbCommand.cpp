@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/DiscCommands.h"
+#include "cli/Output.h"
 #include "core/cddb/CddbTexts.h"
 #include "core/cddb/CddbTitleStore.h"
 #include "core/cddb/DezezEVE.h"
@@ -36,7 +37,7 @@ bool needsDisc(const QString& command) { return command == kLookup || command ==
 void printText(const QString& text) {
     QString out = text;
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    std::fputs(out.toLocal8Bit().constData(), stdout);
+    ::printText(stdout, out);  // a server's texts may hold control characters
 }
 
 void addOptions(CommandLine& commandLine, const QString& command) {

@@ -1,17 +1,19 @@
 #include "cli/CommandLine.h"
 
+#include "cli/Output.h"
+
 #include <cstdio>
 #include <unistd.h>
 
 int failWith(int code, const QString& text) {
-    std::fprintf(stderr, "sonvale-cli: %s\n", qPrintable(text));
+    printLine(stderr, QStringLiteral("sonvale-cli: ") + text);
     return code;
 }
 
 void ProgressLine::show(const QString& text) {
     if (!isatty(STDERR_FILENO))
         return;
-    std::fprintf(stderr, "\r%s", qPrintable(text));
+    std::fprintf(stderr, "\r%s", bytesFor(stderr, text).constData());
     std::fflush(stderr);
     open_ = true;
 }
@@ -44,7 +46,7 @@ bool CommandLine::parse(const QStringList& args, int* exitCode) {
         return false;
     }
     if (parser_.isSet(help_)) {
-        std::printf("%s", qPrintable(parser_.helpText()));
+        printText(stdout, parser_.helpText());
         *exitCode = Success;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "cli/ConvertCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Output.h"
 #include "core/convert/AudioFile.h"
 #include "core/convert/ConversionJob.h"
 #include "core/convert/ConverterFormats.h"
@@ -183,14 +184,14 @@ private:
         switch (result.outcome) {
         case ConversionOutcome::Converted:
             ++converted_;
-            std::printf("%s\n", qPrintable(result.target));
+            printLine(stdout, result.target);
             std::fflush(stdout);
             break;
         case ConversionOutcome::Cancelled:
             break;
         default:
-            std::fprintf(stderr, "sonvale-cli: %s: %s\n", qPrintable(source),
-                         qPrintable(reason.isEmpty() ? QStringLiteral("not converted") : reason));
+            printLine(stderr, QStringLiteral("sonvale-cli: %1: %2")
+                                  .arg(source, reason.isEmpty() ? QStringLiteral("not converted") : reason));
             ++failed_;
         }
         ++done_;

@@ -1,18 +1,18 @@
 #include "cli/DiscCommands.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Output.h"
 #include "core/disc/CdioEngine.h"
 #include "core/disc/DiscTracks.h"
 #include "core/disc/DriveNames.h"
 
-#include <QFileInfo>
 #include <cstdio>
 
 namespace {
 
 const QString kDrive = QStringLiteral("drive");
 
-void print(const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); }
+void print(const QString& line) { printLine(stdout, line); }
 
 int selectDriveNumber(CdioEngine& engine, const QString& number, QString* error) {
     bool ok = false;
@@ -33,7 +33,7 @@ int selectImageFile(CdioEngine& engine, const QString& path, QString* error) {
         *error = QStringLiteral("\"%1\" is not a disc image (.cue, .toc or .nrg)").arg(path);
         return UsageError;
     }
-    if (!QFileInfo(path).isFile() || !engine.SelectImage(path)) {
+    if (!engine.SelectImage(path)) {
         *error = QStringLiteral("cannot open \"%1\"").arg(path);
         return Failure;
     }
@@ -83,7 +83,10 @@ int selectDisc(CdioEngine& engine, const CommandLine& commandLine, QStringList& 
     if (code != Success)
         return code;
     if (!engine.DiscReady()) {
+        const QString reason = engine.NoDiscReason();
         *error = QStringLiteral("no readable disc in %1").arg(what);
+        if (!reason.isEmpty())
+            *error += QStringLiteral(": ") + reason;
         return Failure;
     }
     return Success;

@@ -1,6 +1,7 @@
 #include "cli/RipCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Output.h"
 #include "cli/DiscCommands.h"
 #include "core/disc/CdioEngine.h"
 #include "core/disc/DiscTracks.h"
@@ -241,7 +242,7 @@ public:
         connect(&engine, &ZARivizoX::TrackFinished, this, [this] { ++done_; });
         connect(&engine, &ZARivizoX::TrackFailed, this, [this](int tag, const QString& path, const QString& reason) {
             progressLine_.end();
-            std::fprintf(stderr, "sonvale-cli: track %d: %s: %s\n", tag, qPrintable(path), qPrintable(reason));
+            printLine(stderr, QStringLiteral("sonvale-cli: track %1: %2: %3").arg(tag).arg(path, reason));
             ++failed_;
         });
         connect(&engine, &ZARivizoX::ExtractionFinished, &loop_, &QEventLoop::quit);

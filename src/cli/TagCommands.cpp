@@ -1,6 +1,7 @@
 #include "cli/TagCommands.h"
 
 #include "cli/CommandLine.h"
+#include "cli/Output.h"
 #include "core/tags/Id3v1.h"
 #include "core/tags/MpegHeader.h"
 
@@ -34,10 +35,6 @@ const std::vector<std::pair<QString, QString Id3v1::Tag::*>> kTextOptions = {
     {QStringLiteral("comment"), &Id3v1::Tag::comment}};
 const QString kGenre = QStringLiteral("genre");
 
-void printLine(FILE* stream, const QString& text) {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
-}
-
 void printMpegInfo(const QString& path, const MpegInfo& info) {
     const std::vector<std::pair<const char*, const QString*>> fields = {
         {"Bitrate", &info.Bitrate},       {"Channels", &info.Channels},
@@ -64,6 +61,13 @@ void printTag(const Id3v1::Tag& tag) {
 }
 
 int fail(const QString& message) { return failWith(Failure, message); }
+
+// Says which characters the tag could not hold.
+void noteUnwritable(const Id3v1::Tag& tag) {
+    const QString unwritable = Id3v1::unwritableCharacters(tag);
+    if (!unwritable.isEmpty())
+        printLine(stderr, QStringLiteral("sonvale-cli: note: the ID3 tag cannot hold \"%1\"; written as \"?\"").arg(unwritable));
+}
 
 int usage(const QString& message) { return failWith(UsageError, message); }
 
@@ -119,14 +123,22 @@ int setTag(const QString& path, const TagEdits& edits) {
     QString error;
     if (!Id3v1::saveToFile(path, tag, error))
         return fail(error);
+    noteUnwritable(tag);
     return Success;
 }
 
+// Appends the tag with its fields in one write: an interrupted add leaves the
+// file without a tag or with the whole new one.
 int addTag(const QString& path, const TagEdits& edits) {
     QString error;
-    if (!Id3v1::addToFile(path, error))
+    if (edits.isEmpty())
+        return Id3v1::addToFile(path, error) ? Success : fail(error);
+    Id3v1::Tag tag;
+    edits.applyTo(tag);
+    if (!Id3v1::addToFile(path, tag, error))
         return fail(error);
-    return edits.isEmpty() ? Success : setTag(path, edits);
+    noteUnwritable(tag);
+    return Success;
 }
 
 int removeTag(const QString& path, const TagEdits&) {
@@ -164,8 +176,7 @@ int mpeginfo(const QStringList& args) {
             }
             printMpegInfo(path, info);
         } catch (const MpegInfoError& error) {
-            printLine(stderr, QStringLiteral("%1: %2").arg(path, QString::fromStdString(error.what())));
-            result = Failure;
+            result = fail(QString::fromStdString(error.what()));  // it names the file
         }
     }
     return result;

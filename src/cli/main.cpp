@@ -5,7 +5,9 @@
 #include "cli/ConvertCommand.h"
 #include "cli/DiscCommands.h"
 #include "cli/RipCommand.h"
+#include "cli/Output.h"
 #include "cli/TagCommands.h"
+#include "core/files/FileNames.h"
 #include "core/Version.h"
 
 #include <QCoreApplication>
@@ -64,19 +66,21 @@ int main(int argc, char** argv) {
                                  QStringLiteral("COMMAND [ARGS]"));
     // Everything after the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    if (!parser.parse(app.arguments()))
+    // The arguments as the system gives them: a file name that is not UTF-8
+    // keeps its bytes.
+    if (!parser.parse(QStringList{QCoreApplication::applicationFilePath()} + argumentsFromBytes(argc, argv)))
         return failWith(UsageError, parser.errorText());
     if (parser.isSet(version)) {
         std::printf("sonvale-cli %s\n", SONVALE_VERSION);
         return Success;
     }
     if (parser.isSet(help)) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        printText(stdout, parser.helpText());
         return Success;
     }
     QStringList args = parser.positionalArguments();
     if (args.isEmpty()) {
-        std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
+        printText(stderr, parser.helpText());
         return UsageError;
     }
     const QString name = args.takeFirst();

@@ -4,6 +4,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/settings/Registry.h"
 #include "support/DiscTestSupport.h"
+#include "support/EncodedFileProbe.h"
 #include "support/QtPrinters.h"
 #include "support/ToolRun.h"
 
@@ -76,6 +77,24 @@ TEST_F(CddbCli, LookupPrintsEveryMatchAndImportsTheChosenOne) {
     const QStringList toc = cli({"toc", cue}).outText().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(toc.size(), 4);
     EXPECT_TRUE(toc[2].endsWith("Audio  C# 550")) << toc[2].toStdString();
+}
+
+// The album data of an import tags what rip extracts from the disc later,
+// in every format, as ffprobe reads it.
+TEST_F(CddbCli, RippedFilesCarryTheImportedAlbumData) {
+    const ToolRun lookup = cli(QStringList{"cddb", "lookup", cue, "--match", "1"} + serverOptions());
+    ASSERT_EQ(lookup.exitCode, 0) << lookup.err.toStdString();
+    for (const QString format : {"mp3", "ogg", "wma", "wav"}) {
+        const QString out = home.path() + "/out-" + format;
+        const ToolRun rip = cli({"rip", cue, "--format", format, "--tracks", "2", "--out", out});
+        ASSERT_EQ(rip.exitCode, 0) << rip.err.toStdString();
+        const ProbedAudio probe = ProbeAudioFile(out + "/C# 550." + format);
+        EXPECT_EQ(probe.tags.value("title"), "C# 550") << format.toStdString();
+        EXPECT_EQ(probe.tags.value("album"), "Sine Waves") << format.toStdString();
+        EXPECT_EQ(probe.tags.value("artist"), "Tone Makers") << format.toStdString();
+        EXPECT_EQ(probe.tags.value("date"), "2001") << format.toStdString();
+        EXPECT_EQ(probe.tags.value("genre"), "Test tones") << format.toStdString();
+    }
 }
 
 TEST_F(CddbCli, FailuresEndWithOneLineAndNothingSaved) {

@@ -1,9 +1,14 @@
 // sonvale-cli's mpeginfo and tag commands, run as a program.
+#include "support/QtPrinters.h"
 #include "support/TagTestFiles.h"
 #include "core/tags/Id3v1.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace TagTestFiles;
 
@@ -125,6 +130,92 @@ TEST_F(TagCli, AWrongOptionTouchesNoneOfTheFiles) {
     EXPECT_EQ(cli({"tag", "remove", a, b, "--title", "x"}).exitCode, 2);
     EXPECT_EQ(readBytes(a), before);
     EXPECT_EQ(readBytes(b), before);
+}
+
+// Tag texts are Windows-1252: "€" is stored as 0x80; a character it cannot
+// hold is written as "?", and the command says so.
+TEST_F(TagCli, SetStoresWindows1252AndNamesWhatTheTagCannotHold) {
+    const QString path = mp3("w.mp3", Id3v1::emptyTagBytes());
+    const ToolRun run = cli({"tag", "set", path, "--title", QStringLiteral("5€ ☃")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readBytes(path).right(128).mid(3, 6), QByteArray("5\x80 ?  "));
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("☃"))) << run.err.toStdString();
+}
+
+// Anything that is not a regular file (a FIFO would wait for a writer for
+// ever, a folder cannot be read as one) is refused at once with one line
+// naming it; mpeginfo goes on with the next file and fails in the end.
+TEST_F(TagCli, WhatIsNotARegularFileIsRefusedAtOnce) {
+    const QString fifo = dir.filePath("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("x.mp3");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString song = mp3("song.mp3");
+    const auto cliQuickly = [](const QStringList& args) {
+        return runTool(cliPath(), args, QProcessEnvironment::systemEnvironment(), 10000);
+    };
+
+    const ToolRun info = cliQuickly({"mpeginfo", fifo, folder, song});
+    EXPECT_EQ(info.exitCode, 1);
+    const QStringList complaints = info.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(complaints.size(), 2) << info.err.toStdString();
+    EXPECT_TRUE(complaints[0].contains(fifo) && complaints[0].contains("FIFO")) << info.err.toStdString();
+    EXPECT_TRUE(complaints[1].contains(folder) && complaints[1].contains("folder")) << info.err.toStdString();
+    EXPECT_TRUE(info.out.startsWith("File: " + song.toUtf8() + "\nBitrate: 128Kbit\n")) << info.out.toStdString();
+
+    for (const QString& path : {fifo, folder}) {
+        for (const QStringList& args : std::vector<QStringList>{{"tag", "show", path},
+                                                                 {"tag", "set", path, "--title", "x"},
+                                                                 {"tag", "add", path},
+                                                                 {"tag", "remove", path}}) {
+            const ToolRun run = cliQuickly(args);
+            EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
+        }
+    }
+}
+
+// The writes a command makes to files, as strace sees them (its own output
+// on stdout and stderr left out): "pwrite64 128 4000" for 128 bytes at 4000,
+// several joined by " | ".
+QString fileWrites(const QStringList& args, const QString& log) {
+    const ToolRun run = runTool(QStringLiteral("strace"), QStringList{"-f", "-qq", "-o", log, "-e",
+                                                                      "trace=write,writev,pwrite64,pwritev,pwritev2", cliPath()} + args);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile file(log);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    // "pwrite64(3, "TAG"..., 128, 4000) = 128": the count, and the offset where there is one.
+    static const QRegularExpression call(R"((\w+)\((\d+), .*, (\d+)\) += -?\d+$)");
+    static const QRegularExpression positioned(R"(, (\d+), (\d+)\) += -?\d+$)");
+    QStringList writes;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        const QRegularExpressionMatch match = call.match(text);
+        if (!match.hasMatch() || match.captured(2) == "1" || match.captured(2) == "2")
+            continue;
+        const QRegularExpressionMatch at = positioned.match(text);
+        writes << (match.captured(1).startsWith('p') && at.hasMatch()
+                       ? QStringList{match.captured(1), at.captured(1), at.captured(2)}.join(' ')
+                       : QStringList{match.captured(1), match.captured(3)}.join(' '));
+    }
+    return writes.join(" | ");
+}
+
+// A tag is added or saved in one write of its 128 bytes, so that an
+// interruption (kill -9, a crash) leaves the old state or the new one.
+TEST_F(TagCli, TagIsWrittenInOneWrite) {
+    if (runTool(QStringLiteral("strace"), {"-o", "/dev/null", "true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    const QString path = mp3("one.mp3");
+    const QString log = dir.filePath("strace.log");
+    EXPECT_EQ(fileWrites({"tag", "add", path, "--title", "T", "--genre", "17"}, log), "pwrite64 128 4000");
+    EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"T", "", "", "", "", 17}));
+    EXPECT_EQ(fileWrites({"tag", "set", path, "--artist", "A"}, log), "pwrite64 128 4000");
+    EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"T", "A", "", "", "", 17}));
+    EXPECT_EQ(fileWrites({"tag", "remove", path}, log), "");
+    EXPECT_EQ(fileWrites({"tag", "add", path}, log), "pwrite64 128 4000");
 }
 
 }  // namespace

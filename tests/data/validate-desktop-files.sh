@@ -8,7 +8,8 @@
 #    (news.htm, contact.htm, skins.htm) are there.
 # With an installation prefix as argument (the folder given to
 # `cmake --install --prefix`), also checks that the files were installed to
-# their standard places and validates the installed tree.
+# their standard places, that the skins page carries the .skn format, and
+# validates the installed tree.
 # Needs: desktop-file-utils, appstream, python3.
 set -euo pipefail
 
@@ -152,6 +153,11 @@ check_installed() {
     [ -f "$data/$file" ] || fail "not installed: share/$file"
   done
   [ ! -e "$data/sonvale/desktop" ] || fail "the desktop files were installed into share/sonvale too"
+  # The installed skins page carries the .skn format from the skins' README.
+  if grep -q 'SKN-FORMAT' "$data/sonvale/help/skins.htm" ||
+     ! grep -q 'id="format-keys"' "$data/sonvale/help/skins.htm"; then
+    fail "share/sonvale/help/skins.htm lacks the .skn format"
+  fi
   if ! appstreamcli validate-tree --no-net "$prefix" >/dev/null 2>&1; then
     appstreamcli validate-tree --no-net --explain "$prefix" >&2 || true
     fail "appstreamcli validate-tree $prefix"

@@ -103,6 +103,109 @@ Probed probeVox(const QString& path) {
     return result;
 }
 
+QMap<QString, QString> mediaInfoAudio(const QString& path) {
+    QMap<QString, QString> facts;
+    const auto run = runTool("mediainfo", {"--Output=JSON", path});
+    const QJsonArray tracks =
+        QJsonDocument::fromJson(run.out).object().value("media").toObject().value("track").toArray();
+    for (const QJsonValue& track : tracks) {
+        const QJsonObject object = track.toObject();
+        if (object.value("@type").toString() != "Audio")
+            continue;
+        for (auto field = object.begin(); field != object.end(); ++field)
+            facts.insert(field.key(), field.value().toString());
+        return facts;
+    }
+    ADD_FAILURE() << "mediainfo finds no audio in " << path.toStdString() << ": " << run.err.toStdString();
+    return facts;
+}
+
+QMap<QString, QString> mp3Info(const QString& path) {
+    QMap<QString, QString> facts;
+    const auto run = runTool("mp3info", {"-x", path});
+    for (const QString& line : run.outText().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            facts.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    return facts;
+}
+
+namespace {
+
+QByteArray head(const QString& path, int size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.read(size);
+}
+
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+qint32 littleEndian32(const QByteArray& bytes, qsizetype at) {
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return qint32(value);
+}
+
+}  // namespace
+
+LameTag readLameTag(const QString& path) {
+    LameTag tag;
+    const QByteArray bytes = head(path, 4096);
+    if (bytes.size() < 200 || quint8(bytes[0]) != 0xFF || (quint8(bytes[1]) & 0xE0) != 0xE0)
+        return tag;
+    // After the frame header and the side information: 32 bytes (MPEG-1)
+    // or 17 (MPEG-2 and 2.5), half that in mono. LAME keeps the frame's
+    // CRC flag but writes no CRC there; other encoders may.
+    const bool mpeg1 = ((quint8(bytes[1]) >> 3) & 3) == 3;
+    const bool mono = (quint8(bytes[3]) >> 6) == 3;
+    const bool crc = (quint8(bytes[1]) & 1) == 0;
+    const int sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    qsizetype at = 4 + sideInfo;
+    const auto tagAt = [&bytes](qsizetype offset) { return bytes.mid(offset, 4) == "Xing" || bytes.mid(offset, 4) == "Info"; };
+    if (!tagAt(at) && crc && tagAt(at + 2))
+        at += 2;
+    if (!tagAt(at))
+        return tag;
+    tag.frameTag = QString::fromLatin1(bytes.mid(at, 4));
+    // The flags say which of frames (4 bytes), bytes (4), TOC (100) and
+    // quality (4) follow.
+    const quint32 flags = bigEndian32(bytes, at + 4);
+    at += 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+    if (!bytes.mid(at, 4).startsWith("LAME"))
+        return tag;
+    tag.encoder = QString::fromLatin1(bytes.mid(at, 9));
+    tag.lowpassHz = quint8(bytes[at + 10]) * 100;
+    tag.preset = ((quint8(bytes[at + 26]) << 8) | quint8(bytes[at + 27])) & 0x7FF;
+    return tag;
+}
+
+VorbisIdentification readVorbisIdentification(const QString& path) {
+    VorbisIdentification id;
+    const QByteArray bytes = head(path, 4096);
+    if (bytes.size() < 58 || !bytes.startsWith("OggS"))
+        return id;
+    const qsizetype packet = 27 + quint8(bytes[26]);
+    if (bytes.size() < packet + 30 || bytes[packet] != 1 || bytes.mid(packet + 1, 6) != "vorbis")
+        return id;
+    id.found = true;
+    id.channels = quint8(bytes[packet + 11]);
+    id.sampleRate = littleEndian32(bytes, packet + 12);
+    id.maximum = littleEndian32(bytes, packet + 16);
+    id.nominal = littleEndian32(bytes, packet + 20);
+    id.minimum = littleEndian32(bytes, packet + 24);
+    return id;
+}
+
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }

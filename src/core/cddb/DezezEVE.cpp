@@ -46,14 +46,23 @@ bool DezezEVE::fail(const QString& description) {
 
 QStringList DezezEVE::DriveNames() const { return ::DriveNames(engine_); }
 
+std::optional<int> DezezEVE::DriveIndex(const QString& driveName) {
+    const qsizetype drive = DriveNames().indexOf(driveName);
+    if (driveName.isEmpty() || drive < 0) {
+        fail(driveName.isEmpty() ? QStringLiteral("No drive is chosen.")
+                                 : QStringLiteral("There is no drive \"%1\".").arg(driveName.left(80)));
+        return std::nullopt;
+    }
+    return static_cast<int>(drive);
+}
+
 bool DezezEVE::QueryDisc(int mode, const QString& driveName) {
     matches_.clear();
     error_.clear();
-    const qsizetype drive = DriveNames().indexOf(driveName);
-    if (driveName.isEmpty() || drive < 0)
-        return fail(driveName.isEmpty() ? QStringLiteral("No drive is chosen.")
-                                        : QStringLiteral("There is no drive \"%1\".").arg(driveName));
-    if (!engine_.SelectDrive(static_cast<int>(drive)))
+    const auto drive = DriveIndex(driveName);
+    if (!drive)
+        return false;
+    if (!engine_.SelectDrive(*drive))
         return fail(QStringLiteral("The drive \"%1\" cannot be used.").arg(driveName));
     return QueryLoadedDisc(mode);
 }
@@ -63,11 +72,11 @@ bool DezezEVE::QueryLoadedDisc(int mode) {
     error_.clear();
     if (mode != 1 && mode != 2)
         return fail(QStringLiteral("Query mode %1 is not known (1 asks the server, 2 reads the disc only).").arg(mode));
-    const auto disc = readDisc();
+    const auto disc = ReadLoadedDisc();
     if (!disc)
         return false;
     if (mode == 1)
-        return lookUp(*disc);
+        return LookUp(*disc);
 
     CddbDisc asRead;
     asRead.CddbDiscId = disc->discId;
@@ -79,7 +88,8 @@ bool DezezEVE::QueryLoadedDisc(int mode) {
     return true;
 }
 
-std::optional<DezezEVE::DiscLayout> DezezEVE::readDisc() {
+std::optional<DezezEVE::DiscLayout> DezezEVE::ReadLoadedDisc() {
+    error_.clear();
     const int count = engine_.DiscReady() ? engine_.TrackCount() : 0;
     if (count < 1) {
         fail(QStringLiteral("There is no readable disc in the drive."));
@@ -131,7 +141,9 @@ std::optional<CddbReply> DezezEVE::command(const CddbEndpoint& server, const QSt
     return reply;
 }
 
-bool DezezEVE::lookUp(const DiscLayout& disc) {
+bool DezezEVE::LookUp(const DiscLayout& disc) {
+    matches_.clear();
+    error_.clear();
     const auto server = endpoint(settings_().email);
     if (!server)
         return false;

@@ -25,10 +25,21 @@ class ZARivizoX;
 // name's lookup aside): a lookup's query and reads share it. A failing call
 // returns false (or nothing) and leaves its description in
 // ErrorDescription().
+//
+// The calls that only talk to the server (LookUp, GenreNames, SiteList,
+// SubmitDisc) touch no engine, so a window may run them on a thread of its
+// own, one at a time; the settings source is then called on that thread.
 class DezezEVE {
 public:
     using SettingsSource = std::function<CddbServerSettings()>;
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+
+    // A disc as a lookup describes it to the server.
+    struct DiscLayout {
+        QList<int> frameOffsets;  // each track's start, 2-second lead-in included
+        int lengthSeconds = 0;
+        QString discId;
+    };
 
     DezezEVE(ZARivizoX& engine, SettingsSource settings);
 
@@ -36,13 +47,23 @@ public:
     // ("A: vendor model"), in the same order.
     QStringList DriveNames() const;
 
+    // Where the named drive is in DriveNames(); nothing when no drive has
+    // that name.
+    std::optional<int> DriveIndex(const QString& driveName);
+
     // Selects the named drive in the engine and reads its disc. Mode 1 then
     // asks the server for the discs matching it and reads each match's
-    // record; mode 2 asks no server and describes the disc as read, its
-    // tracks carrying the default titles. The records replace DiscMatches().
+    // record (ReadLoadedDisc, then LookUp); mode 2 asks no server and
+    // describes the disc as read, its tracks carrying the default titles.
+    // The records replace DiscMatches().
     bool QueryDisc(int mode, const QString& driveName);
     // The same for the disc the engine has selected now.
     bool QueryLoadedDisc(int mode);
+
+    // The two halves of a mode 1 query: reading the engine's disc, and
+    // asking the server for it (whose records replace DiscMatches()).
+    std::optional<DiscLayout> ReadLoadedDisc();
+    bool LookUp(const DiscLayout& disc);
     // The records of the last QueryDisc, in the server's order (empty after
     // a failure, or when the server knows no match).
     const QList<CddbDisc>& DiscMatches() const { return matches_; }
@@ -68,15 +89,8 @@ public:
     std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
-    struct DiscLayout {
-        QList<int> frameOffsets;
-        int lengthSeconds = 0;
-        QString discId;
-    };
-    std::optional<DiscLayout> readDisc();
     std::optional<CddbEndpoint> endpoint(const QString& email);
     std::optional<CddbReply> command(const CddbEndpoint& server, const QString& text);
-    bool lookUp(const DiscLayout& disc);
     bool fail(const QString& description);
 
     ZARivizoX& engine_;

@@ -1,5 +1,6 @@
 // MP3 output through LAME, with every setting of Mp3Settings.
 #include "core/convert/EncodedSink.h"
+#include "core/convert/LameSetup.h"
 
 #include <QFile>
 #include <cstdio>
@@ -9,63 +10,6 @@
 namespace {
 
 using namespace AudioFileCode;
-
-vbr_mode lameVbrMode(int method) {
-    switch (method) {
-    case 0: return vbr_default;
-    case 1: return vbr_rh;
-    case 2: return vbr_mt;
-    case 3: return vbr_mtrh;
-    case 4: return vbr_abr;
-    default: return vbr_off;
-    }
-}
-
-MPEG_mode lameMode(const Mp3Settings& s, int channels) {
-    if (s.ChannelCount == 1 || channels == 1)
-        return MONO;
-    switch (s.StereoMode) {
-    case 1: return STEREO;
-    case 4: return DUAL_CHANNEL;
-    default: return JOINT_STEREO;  // 2 joint, 3 forced joint
-    }
-}
-
-// LAME's emphasis codes: 0 none, 1 50/15 microseconds, 3 CCITT J.17.
-int lameEmphasis(int emphasis) { return emphasis == 2 ? 3 : emphasis; }
-
-void applySettings(lame_t lame, const Mp3Settings& s, int channels) {
-    lame_set_mode(lame, lameMode(s, channels));
-    lame_set_force_ms(lame, s.StereoMode == 3 ? 1 : 0);
-    lame_set_quality(lame, s.EncodeQuality);
-    lame_set_VBR(lame, lameVbrMode(s.VbrMethod));
-    if (s.VbrMethod == -1) {
-        lame_set_brate(lame, s.CbrBitrate);
-    } else if (s.VbrMethod == 4) {
-        lame_set_VBR_mean_bitrate_kbps(lame, s.AbrBitrate);
-    } else {
-        lame_set_VBR_q(lame, s.VbrQuality);
-    }
-    if (s.VbrMethod != -1)
-        lame_set_VBR_max_bitrate_kbps(lame, s.VbrMaxBitrate);
-    lame_set_bWriteVbrTag(lame, s.WriteVbrHeader ? 1 : 0);
-    lame_set_VBR_hard_min(lame, s.EnforceMinBitrate ? 1 : 0);
-    lame_set_error_protection(lame, s.CrcProtection ? 1 : 0);
-    lame_set_allow_diff_short(lame, s.AllowBlockTypeDiff ? 1 : 0);
-    lame_set_disable_reservoir(lame, s.BitReservoir ? 0 : 1);
-    lame_set_no_short_blocks(lame, s.ShortBlocks ? 0 : 1);
-    lame_set_strict_ISO(lame, s.StrictIso ? 1 : 0);
-    lame_set_highpassfreq(lame, s.HighpassFrequency);
-    lame_set_lowpassfreq(lame, s.LowpassFrequency);
-    if (s.HighpassWidth > 0)
-        lame_set_highpasswidth(lame, s.HighpassWidth);
-    if (s.LowpassWidth > 0)
-        lame_set_lowpasswidth(lame, s.LowpassWidth);
-    lame_set_ATHonly(lame, s.AthMode == 1 ? 1 : 0);
-    lame_set_noATH(lame, s.AthMode == 2 ? 1 : 0);
-    lame_set_ATHshort(lame, s.AthMode == 3 ? 1 : 0);
-    lame_set_emphasis(lame, lameEmphasis(s.Emphasis));
-}
 
 struct LameFree {
     void operator()(lame_t lame) const { lame_close(lame); }
@@ -81,12 +25,7 @@ public:
         lame_.reset(lame_init());
         if (!lame_)
             throw AudioFileFailure{EncodeFailed, QStringLiteral("LAME cannot start")};
-        lame_t lame = lame_.get();
-        lame_set_in_samplerate(lame, sampleRate);
-        lame_set_out_samplerate(lame, sampleRate);
-        lame_set_num_channels(lame, channels);
-        applySettings(lame, settings, channels);
-        if (lame_init_params(lame) < 0)
+        if (!setUpLame(lame_.get(), settings, sampleRate, channels))
             throw AudioFileFailure{SettingRefused, QStringLiteral("LAME refuses these MP3 settings at %1 Hz").arg(sampleRate)};
         file_.reset(std::fopen(QFile::encodeName(path).constData(), "wb"));
         if (!file_)

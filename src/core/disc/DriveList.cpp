@@ -2,12 +2,14 @@
 
 #include "core/disc/OpenDisc.h"
 #include "core/files/AppPaths.h"
+#include "core/files/FileNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <cdio/cdio.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,8 +17,9 @@ QString trimmed(const char* text) { return QString::fromLatin1(text).trimmed(); 
 
 }  // namespace
 
-CdDrive CdDrive::forImage(const QFileInfo& file) {
-    return CdDrive{true, file.absoluteFilePath(), QStringLiteral("Image"), file.fileName()};
+CdDrive CdDrive::forImage(const QString& path) {
+    const QString absolute = absoluteFileName(path);
+    return CdDrive{true, absolute, QStringLiteral("Image"), absolute.section(u'/', -1)};
 }
 
 void DriveList::refresh() {
@@ -60,7 +63,7 @@ void DriveList::listDevices() {
 QPair<QString, QString> DriveList::hardwareInfo(const QString& device, const QString& key) {
     if (!hardwareInfo_.contains(key)) {
         QPair<QString, QString> info;
-        if (CdIo_t* drive = openDisc(device)) {
+        if (CdIo_t* drive = openDrive(device)) {
             cdio_hwinfo_t hardware{};
             if (cdio_get_hwinfo(drive, &hardware))
                 info = {trimmed(hardware.psz_vendor), trimmed(hardware.psz_model)};
@@ -71,6 +74,8 @@ QPair<QString, QString> DriveList::hardwareInfo(const QString& device, const QSt
     return hardwareInfo_.value(key);
 }
 
+// The folder's entries as the system gives them, so that an image whose
+// name is not UTF-8 is listed and opens too.
 void DriveList::listImages() {
     QSet<QString> folders;
     for (const QString& base : {AppPaths::userDataDir(), AppPaths::installDataDir()}) {
@@ -79,10 +84,14 @@ void DriveList::listImages() {
         if (canonical.isEmpty() || folders.contains(canonical))
             continue;
         folders.insert(canonical);
-        const QFileInfoList files =
-            folder.entryInfoList({QStringLiteral("*.cue"), QStringLiteral("*.toc"), QStringLiteral("*.nrg")},
-                                 QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& file : files)
-            drives_.push_back(CdDrive::forImage(file));
+        QStringList images;
+        for (const QString& name : folderEntries(folder.path())) {
+            const QString path = folder.filePath(name);
+            if (isDiscImage(name) && isRegularFile(path) && ::access(fileNameBytes(path).constData(), R_OK) == 0)
+                images << name;
+        }
+        images.sort(Qt::CaseInsensitive);
+        for (const QString& name : images)
+            drives_.push_back(CdDrive::forImage(folder.filePath(name)));
     }
 }

@@ -4,8 +4,6 @@
 #include <QString>
 #include <vector>
 
-class QFileInfo;
-
 // One entry of the drive list: a CD drive of the machine or a disc image.
 struct CdDrive {
     bool image = false;
@@ -13,7 +11,7 @@ struct CdDrive {
     QString vendor;  // "Image" for an image
     QString model;   // an image: its file name
 
-    static CdDrive forImage(const QFileInfo& file);
+    static CdDrive forImage(const QString& path);
 };
 
 // The drives the engine offers: the machine's CD drives, then the disc

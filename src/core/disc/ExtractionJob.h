@@ -22,21 +22,25 @@ struct ExtractionItem {
     long end = 0;       // one past the last sector
 };
 
+class TrackReader;
+
 // The worker side of an extraction: one reader thread reads the queued
-// tracks in order (libcdio-paranoia) into bounded buffers of reused chunks,
-// and N encoder threads (one per core by default) take the tracks in queue
-// order, each with its own EncoderSession, so reading runs ahead of encoding
-// and several tracks are encoded at once. Everything is reported through the Listener, called on the
+// tracks in order (a TrackReader: libcdio-paranoia for a CD drive, the
+// program's own reader for a disc image) into bounded buffers, and up to N
+// encoder threads take the tracks in queue order, each with its own
+// EncoderSession, so reading runs ahead of encoding and two tracks can be
+// encoded at once. Everything is reported through the Listener, called on the
 // worker threads; the CD engine turns that into its events on its own thread.
 class ExtractionJob {
 public:
     struct Settings {
         QString source;               // image file or device path
         bool image = true;
-        // Never: paranoia off; OnReadError: overlap checking; Always: full paranoia.
+        // A CD drive's: Never: paranoia off; OnReadError: overlap checking;
+        // Always: full paranoia. An image reads the same every time.
         JitterCorrection jitterMode = JitterCorrection::Never;
         EncoderObject* encoder = nullptr;  // the encoder every track goes through (not owned)
-        int encoderThreads = 0;  // 0: one per core
+        int encoderThreads = 2;
         std::size_t bufferBytes = 32u << 20;  // PCM read ahead, all tracks together
     };
 
@@ -66,10 +70,8 @@ public:
 
 private:
     struct Chunk {
-        std::unique_ptr<int16_t[]> pcm;  // interleaved stereo, from the job's pool
-        std::size_t samples = 0;
-        long endSector = 0;              // position after this chunk
-        std::size_t bytes() const { return samples * sizeof(int16_t); }
+        std::vector<int16_t> pcm;  // interleaved stereo
+        long endSector = 0;        // position after this chunk
     };
     struct TrackBuffer {
         std::deque<Chunk> chunks;
@@ -80,21 +82,17 @@ private:
     };
 
     void readerMain();
-    bool openReader(struct ReaderState& rs);
-    void failTracksNoLongerOnDisc(struct ReaderState& rs);
+    void failTracksNoLongerOnDisc(const TrackReader& reader);
     void encoderMain();
     int takeNextTrack();
     void encodeTrack(int index);
     std::unique_ptr<EncoderSession> openSession(int index);
     bool copyChunks(int index, EncoderSession& session, QString& failure);
     void giveUp(int index, const QString& reason);
-    bool readTrack(int index, struct ReaderState& rs);
+    bool readTrack(int index, TrackReader& reader);
     bool pushChunk(int index, Chunk&& chunk);  // false: stop reading this track
     void failAllFrom(int index, const QString& reason);
     void threadExit();
-    // Chunk buffers are reused: taken by the reader, given back once written.
-    std::unique_ptr<int16_t[]> takeChunkBuffer();
-    void returnChunkBuffer(std::unique_ptr<int16_t[]> buffer);  // with mutex_ held
 
     Settings settings_;
     std::vector<ExtractionItem> items_;
@@ -106,7 +104,6 @@ private:
     std::vector<TrackBuffer> buffers_;
     std::vector<QString> writtenPaths_;
     std::size_t buffered_ = 0;  // bytes in all buffers
-    std::vector<std::unique_ptr<int16_t[]>> freeChunks_;
     int nextToEncode_ = 0;
     std::condition_variable pathCv_;  // an encoder waits for its output path
     std::vector<QString> activePaths_;

@@ -1,5 +1,6 @@
 #include "core/encode/ExtractionPlan.h"
 
+#include "core/cddb/CddbTitleStore.h"
 #include "core/disc/DiscTracks.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/encode/EncoderSet.h"
@@ -47,9 +48,10 @@ std::vector<ExtractionPlan::QueuedTrack> ExtractionPlan::QueueTickedTracks(
     engine.ClearQueue();
     reserved_ = ReservedNames();
     tracks.applyToEveryTitle(SanitizeTitle);
+    const AlbumData album = AlbumDataFor(engine.DiscId(), engine.DiscCdText());
     std::vector<QueuedTrack> queued;
     for (int track : tracks.tickedTracks()) {
-        queued.push_back(queueTrack(engine, tracks, track));
+        queued.push_back(queueTrack(engine, tracks, track, album));
         if (each)
             each(queued.back());
     }
@@ -58,14 +60,20 @@ std::vector<ExtractionPlan::QueuedTrack> ExtractionPlan::QueueTickedTracks(
 
 // The existing-file rule, carried on until the name is free of every file in
 // the folder and of the job's earlier tracks; then the track is queued with
-// what its file says about it: its title, not the blanks its name needed.
-ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track) {
+// what its file says about it (its title, not the blanks its name needed)
+// and its album.
+ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track,
+                                                       const AlbumData& album) {
     QueuedTrack result;
     result.track = track;
     TrackTags tags;
     tags.title = tracks.track(track).title;
     tags.trackNumber = track;
     tags.trackTotal = tracks.count();
+    tags.artist = album.artist;
+    tags.album = album.title;
+    tags.year = album.year;
+    tags.genre = album.genre;
     const auto chosen = ChooseOutputFile(saveFolder_, tags.title, OutputExtension(settings_.format), reserved_);
     if (chosen) {
         tracks.setTitle(track, chosen->title);

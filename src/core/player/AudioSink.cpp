@@ -10,18 +10,31 @@ namespace {
 
 constexpr unsigned kRate = 44100;
 constexpr int kChannels = 2;
+constexpr int kWaitStepMilliseconds = 20;
 
 class AlsaSink : public AudioSink {
 public:
-    explicit AlsaSink(snd_pcm_t* pcm) : pcm_(pcm) {}
+    explicit AlsaSink(snd_pcm_t* pcm) : pcm_(pcm) {
+        snd_pcm_uframes_t buffer = 0, period = 0;
+        if (snd_pcm_get_params(pcm_, &buffer, &period) == 0)
+            bufferFrames_ = long(buffer);
+    }
     ~AlsaSink() override {
         snd_pcm_drop(pcm_);
         snd_pcm_close(pcm_);
     }
 
-    bool write(const int16_t* samples, std::size_t frames) override {
+    // The device is open without blocking: while it has no room, the wait
+    // goes in short steps, so a stop never waits for a slow output.
+    bool write(const int16_t* samples, std::size_t frames, const Interrupted& interrupted) override {
         while (frames > 0) {
             snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, frames);
+            if (written == -EAGAIN) {
+                if (interrupted())
+                    return true;
+                snd_pcm_wait(pcm_, kWaitStepMilliseconds);
+                continue;
+            }
             if (written < 0)
                 written = snd_pcm_recover(pcm_, int(written), 1);
             if (written < 0)
@@ -39,6 +52,8 @@ public:
         return long(delay);
     }
 
+    long bufferFrames() const override { return bufferFrames_; }
+
     void discard() override {
         snd_pcm_drop(pcm_);
         snd_pcm_prepare(pcm_);
@@ -48,12 +63,13 @@ public:
 
 private:
     snd_pcm_t* pcm_;
+    long bufferFrames_ = kRate;  // until the device says: a second
 };
 
 // Takes audio at the pace of real time and plays nothing.
 class SilentSink : public AudioSink {
 public:
-    bool write(const int16_t*, std::size_t frames) override {
+    bool write(const int16_t*, std::size_t frames, const Interrupted&) override {
         using namespace std::chrono;
         const auto now = steady_clock::now();
         if (next_ < now)
@@ -63,6 +79,7 @@ public:
         return true;
     }
     long delayFrames() const override { return 0; }
+    long bufferFrames() const override { return 0; }
     void discard() override { next_ = {}; }
     const char* name() const override { return "silent"; }
 
@@ -73,7 +90,7 @@ private:
 snd_pcm_t* openAlsaDefault() {
     silenceAlsaErrors();
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0)
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return nullptr;
     // About a quarter second of buffer: short enough for a responsive pause
     // and position, long enough to ride out a busy moment.

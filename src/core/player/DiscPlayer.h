@@ -44,6 +44,7 @@ public:
 private:
     void run(std::unique_ptr<SectorSource> source, long to);
     bool waitWhilePaused();
+    bool playOut(long to, const AudioSink::Interrupted& interrupted);
 
     SinkFactory openSink_;
     std::unique_ptr<AudioSink> sink_;

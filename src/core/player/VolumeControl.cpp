@@ -1,8 +1,9 @@
 #include "core/player/VolumeControl.h"
 
-#include <QSocketNotifier>
 #include "core/player/AlsaQuiet.h"
+#include "core/player/OwnPlaybackVolume.h"
 
+#include <QSocketNotifier>
 #include <alsa/asoundlib.h>
 #include <cmath>
 
@@ -19,7 +20,9 @@ int toPercent(long raw, long min, long max) {
 
 }  // namespace
 
-VolumeControl::VolumeControl(QObject* parent, const QString& device) : QObject(parent) {
+VolumeControl::VolumeControl(QObject* parent, const QString& device)
+    : QObject(parent), ownPlayback_(new OwnPlaybackVolume(this)) {
+    connect(ownPlayback_, &OwnPlaybackVolume::changedOutside, this, &VolumeControl::noticeChanges);
     openMixer(device);
     setMixerLine(0);
     watchPollDescriptors();
@@ -66,24 +69,33 @@ void VolumeControl::watchPollDescriptors() {
     }
 }
 
-void VolumeControl::setMixerLine(int line) {
-    line_ = line;
-    elem_ = nullptr;
+// The sound card's element of a line, if it has one with a playback volume.
+snd_mixer_elem_t* VolumeControl::findElement(int line) const {
     const QString name = lineName(line);
-    if (!mixer_ || name.isEmpty())
-        return;
+    if (!mixer_ || name.isEmpty() || line == OwnPlaybackLine)
+        return nullptr;
     snd_mixer_selem_id_t* id = nullptr;
     snd_mixer_selem_id_alloca(&id);
     snd_mixer_selem_id_set_index(id, 0);
     const QByteArray latin = name.toLatin1();
     snd_mixer_selem_id_set_name(id, latin.constData());
     snd_mixer_elem_t* elem = snd_mixer_find_selem(mixer_, id);
-    if (elem && snd_mixer_selem_has_playback_volume(elem))
-        elem_ = elem;
+    return elem && snd_mixer_selem_has_playback_volume(elem) ? elem : nullptr;
+}
+
+bool VolumeControl::canGovern(int line) const {
+    return line == OwnPlaybackLine ? ownPlayback_->available() : findElement(line) != nullptr;
+}
+
+void VolumeControl::setMixerLine(int line) {
+    line_ = line;
+    elem_ = findElement(line);
     remember();
 }
 
 int VolumeControl::Volume() const {
+    if (governsOwnPlayback())
+        return ownPlayback_->volume();
     if (!elem_)
         return 0;
     long min = 0, max = 0, raw = 0;
@@ -94,18 +106,22 @@ int VolumeControl::Volume() const {
 }
 
 void VolumeControl::setVolume(int volume) {
-    if (!elem_)
-        return;
-    long min = 0, max = 0;
-    snd_mixer_selem_get_playback_volume_range(elem_, &min, &max);
     const int percent = std::clamp(volume, 0, 100);
     if (percent == Volume())
         return;  // nothing to change: the mixer is not written
-    snd_mixer_selem_set_playback_volume_all(elem_, min + std::lround(double(max - min) * percent / 100.0));
+    if (governsOwnPlayback()) {
+        ownPlayback_->setVolume(percent);
+    } else if (elem_) {
+        long min = 0, max = 0;
+        snd_mixer_selem_get_playback_volume_range(elem_, &min, &max);
+        snd_mixer_selem_set_playback_volume_all(elem_, min + std::lround(double(max - min) * percent / 100.0));
+    }
     remember();
 }
 
 bool VolumeControl::Mute() const {
+    if (governsOwnPlayback())
+        return ownPlayback_->muted();
     if (!elem_ || !snd_mixer_selem_has_playback_switch(elem_))
         return false;
     int on = 1;
@@ -114,9 +130,12 @@ bool VolumeControl::Mute() const {
 }
 
 void VolumeControl::setMute(bool mute) {
-    if (!elem_ || !snd_mixer_selem_has_playback_switch(elem_) || mute == Mute())
+    if (mute == Mute())
         return;
-    snd_mixer_selem_set_playback_switch_all(elem_, mute ? 0 : 1);
+    if (governsOwnPlayback())
+        ownPlayback_->setMuted(mute);
+    else if (elem_ && snd_mixer_selem_has_playback_switch(elem_))
+        snd_mixer_selem_set_playback_switch_all(elem_, mute ? 0 : 1);
     remember();
 }
 
@@ -130,6 +149,11 @@ void VolumeControl::handleMixerEvents() {
     if (!mixer_)
         return;
     snd_mixer_handle_events(mixer_);
+    noticeChanges();
+}
+
+// Raises what differs from the last state of the current line.
+void VolumeControl::noticeChanges() {
     const int volume = Volume();
     const bool mute = Mute();
     const bool volumeChanged = volume != lastVolume_;

@@ -4,18 +4,21 @@
 #include <memory>
 #include <vector>
 
+class OwnPlaybackVolume;
 class QSocketNotifier;
 struct _snd_mixer;
 struct _snd_mixer_elem;
 
-// The system mixer on ALSA's simple mixer interface: the volume and mute of
-// one mixer line. Line 0 is "Master", 4 is "CD"; the other indices name
-// further lines. A line the sound card lacks, or no sound card at all, makes
-// every call do nothing: volumes read 0, writes are dropped.
+// The volume and mute of one mixer line. Line 0 is "Master" and the indices
+// 1, 2, 3 and 5 name further lines of ALSA's simple mixer. Line 4, "CD", is
+// what this program plays: the disc is played digitally, so no line of the
+// sound card carries it; the line governs the program's own playback streams
+// on the sound server instead (OwnPlaybackVolume). A line that nothing
+// governs (the sound card lacks it, no sound card, no server) makes every
+// call do nothing: volumes read 0, writes are dropped.
 //
-// Changes made outside the program (another mixer) are noticed through the
-// mixer's poll descriptors on the thread that owns the control and raised as
-// VolumeChanged / MuteChanged.
+// Changes made outside the program (another mixer) are noticed on the
+// thread that owns the control and raised as VolumeChanged / MuteChanged.
 class VolumeControl : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +32,11 @@ public:
     bool Mute() const;
     void setMute(bool mute);
 
-    // True when the current line exists on an open mixer.
-    bool lineAvailable() const { return elem_ != nullptr; }
+    // True when something governs the line (the current one).
+    bool canGovern(int line) const;
+    bool lineAvailable() const { return canGovern(line_); }
+
+    static constexpr int OwnPlaybackLine = 4;
 
     // The ALSA simple-mixer element name of a line index ("" when none).
     static QString lineName(int line);
@@ -43,10 +49,14 @@ private:
     void openMixer(const QString& device);
     void watchPollDescriptors();
     void handleMixerEvents();
+    void noticeChanges();
     void remember();
+    _snd_mixer_elem* findElement(int line) const;
+    bool governsOwnPlayback() const { return line_ == OwnPlaybackLine; }
 
     _snd_mixer* mixer_ = nullptr;
-    _snd_mixer_elem* elem_ = nullptr;
+    _snd_mixer_elem* elem_ = nullptr;  // the current line's, when it is the sound card's
+    OwnPlaybackVolume* ownPlayback_ = nullptr;
     int line_ = 0;
     int lastVolume_ = 0;
     bool lastMute_ = false;

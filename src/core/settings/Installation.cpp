@@ -10,7 +10,8 @@
 
 namespace Installation {
 
-bool WriteMachineStore(const QString& file, const QString& dataDir, const QString& binDir) {
+bool WriteMachineStore(const QString& file, const QString& dataDir, const QString& binDir,
+                       const std::vector<MachineValue>& extra) {
     const QString building = file + QStringLiteral(".new");
     const std::pair<QString, QString> userDefaults[] = {
         {QStringLiteral("path"), binDir},
@@ -22,9 +23,11 @@ bool WriteMachineStore(const QString& file, const QString& dataDir, const QStrin
         SettingsDatabase db(building, SettingsDatabase::Access::ReadWrite);
         db.writeValue(HKEY_LOCAL_MACHINE, InstallationKey, QStringLiteral("directory"),
                       SettingsStore::TextValue(dataDir));
+        for (const auto& [name, value] : extra)
+            db.writeValue(HKEY_LOCAL_MACHINE, InstallationKey, name, SettingsStore::TextValue(value));
         for (const auto& [name, value] : userDefaults)
             db.writeValue(HKEY_CURRENT_USER, ProgramKey, name, SettingsStore::TextValue(value));
-        const bool complete = db.entries(HKEY_LOCAL_MACHINE).size() == 1 &&
+        const bool complete = db.entries(HKEY_LOCAL_MACHINE).size() == 1 + extra.size() &&
                               db.entries(HKEY_CURRENT_USER).size() == std::size(userDefaults);
         if (!complete) {
             QFile::remove(building);

@@ -9,7 +9,7 @@ namespace StartupRules {
 // The title of the program's own message boxes.
 inline const QString AppTitle = QStringLiteral("Sonvale");
 // The main window's caption, which also names the single-instance lock.
-inline const QString MainCaption = QStringLiteral("Sonvale " SONVALE_VERSION);
+inline const QString MainCaption = QStringLiteral("Sonvale " SONVALE_SHORT_VERSION);
 
 inline constexpr int MinimumScreenWidth = 800;
 

@@ -1,11 +1,13 @@
 #include "core/tags/Id3v1.h"
 
-#include <QFile>
+#include "core/files/RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace Id3v1 {
 
@@ -33,22 +35,63 @@ QString trimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+// Windows-1252, the Western Windows code page: ISO-8859-1 with printable
+// characters at 0x80 to 0x9F. The five bytes it leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters of the same
+// value, as Windows reads them.
+constexpr char16_t kCp1252From0x80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
+};
+
+char16_t fromCp1252(unsigned char byte) {
+    return byte >= 0x80 && byte < 0xA0 ? kCp1252From0x80[byte - 0x80] : char16_t(byte);
+}
+
+// The byte of a character in Windows-1252, or nothing.
+std::optional<char> toCp1252(char32_t character) {
+    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+        return static_cast<char>(character);
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252From0x80[i] == character)
+            return static_cast<char>(0x80 + i);
+    return std::nullopt;
+}
+
 QString readField(const QByteArray& bytes, Field field) {
     QByteArray text = bytes.mid(field.offset, field.width);
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0)
         text.truncate(nul);
-    return trimBlanks(QString::fromLatin1(text));
+    QString decoded;
+    for (const char byte : text)
+        decoded.append(QChar(fromCp1252(static_cast<unsigned char>(byte))));
+    return trimBlanks(decoded);
 }
 
-QByteArray toLatin1Field(const QString& text, int width) {
+// The field's bytes: the text in Windows-1252, cut to the width, each
+// character the code page cannot hold written as "?" and added to
+// `*unwritable` (when given), then blanks up to the width.
+QByteArray encodeField(const QString& text, int width, QString* unwritable = nullptr) {
     QByteArray bytes;
-    for (const char32_t codePoint : text.toUcs4()) {
+    for (const char32_t character : text.toUcs4()) {
         if (bytes.size() == width)
             break;
-        bytes.append(codePoint <= 0xFF ? static_cast<char>(codePoint) : '?');
+        const std::optional<char> byte = toCp1252(character);
+        bytes.append(byte.value_or('?'));
+        const QString shown = QString::fromUcs4(&character, 1);
+        if (!byte && unwritable && !unwritable->contains(shown))
+            unwritable->append(shown);
     }
     return bytes.leftJustified(width, ' ');
+}
+
+// The text fields in the tag's order, with their widths.
+std::vector<std::pair<const QString*, int>> textFields(const Tag& tag) {
+    return {{&tag.title, TextFieldWidth}, {&tag.artist, TextFieldWidth}, {&tag.album, TextFieldWidth},
+            {&tag.year, YearWidth}, {&tag.comment, TextFieldWidth}};
 }
 
 QString systemError(const QString& what, const QString& path) {
@@ -58,21 +101,7 @@ QString systemError(const QString& what, const QString& path) {
 // An open regular file, closed when it goes out of scope.
 class TagFile {
 public:
-    TagFile(const QString& path, int flags) : path_(path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = systemError(QStringLiteral("cannot open"), path);
-            return;
-        }
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) {
-            error_ = systemError(QStringLiteral("cannot examine"), path);
-        } else if (!S_ISREG(info.st_mode)) {
-            error_ = QStringLiteral("%1 is not a regular file").arg(path);
-        } else {
-            length_ = info.st_size;
-        }
-    }
+    TagFile(const QString& path, int flags) : path_(path) { fd_ = openRegularFile(path, flags, &length_, &error_); }
     ~TagFile() {
         if (fd_ >= 0)
             ::close(fd_);
@@ -95,16 +124,17 @@ public:
         return true;
     }
 
+    // The whole tag in one write, so that a crash leaves the old tag or the
+    // new one, never part of each. A short write (a full disk) fails.
     bool writeAt(const QByteArray& bytes, qint64 position) {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::pwrite(fd_, bytes.constData() + done, bytes.size() - done, position + done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return fail(systemError(QStringLiteral("cannot write to"), path_));
-            done += n;
-        }
+        ssize_t written = 0;
+        do
+            written = ::pwrite(fd_, bytes.constData(), size_t(bytes.size()), position);
+        while (written < 0 && errno == EINTR);
+        if (written < 0)
+            return fail(systemError(QStringLiteral("cannot write to"), path_));
+        if (written != bytes.size())
+            return fail(QStringLiteral("cannot write to %1: the disk is full").arg(path_));
         return true;
     }
 
@@ -146,6 +176,20 @@ bool openForChange(TagFile& file, bool wantTag, const QString& path, QString& er
     if (tagged != wantTag) {
         error = wantTag ? QStringLiteral("%1 has no ID3v1 tag").arg(path)
                         : QStringLiteral("%1 already has an ID3v1 tag").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// Appends the 128 bytes to a file without a tag, in one write.
+bool appendTag(const QString& path, const QByteArray& tagBytes, QString& error) {
+    TagFile file(path, O_RDWR);
+    if (!openForChange(file, false, path, error))
+        return false;
+    const qint64 audioLength = file.length();
+    if (!file.writeAt(tagBytes, audioLength) || !file.sync()) {
+        error = file.error();
+        file.truncateTo(audioLength);  // take back a partly written tag
         return false;
     }
     return true;
@@ -211,13 +255,17 @@ std::optional<Tag> parse(const QByteArray& last128) {
 
 QByteArray encode(const Tag& tag) {
     QByteArray bytes("TAG");
-    bytes += toLatin1Field(tag.title, TextFieldWidth);
-    bytes += toLatin1Field(tag.artist, TextFieldWidth);
-    bytes += toLatin1Field(tag.album, TextFieldWidth);
-    bytes += toLatin1Field(tag.year, YearWidth);
-    bytes += toLatin1Field(tag.comment, TextFieldWidth);
+    for (const auto& [text, width] : textFields(tag))
+        bytes += encodeField(*text, width);
     bytes += static_cast<char>(tag.genre >= 0 && tag.genre <= 255 ? tag.genre : NoGenre);
     return bytes;
+}
+
+QString unwritableCharacters(const Tag& tag) {
+    QString unwritable;
+    for (const auto& [text, width] : textFields(tag))
+        encodeField(*text, width, &unwritable);
+    return unwritable;
 }
 
 QByteArray emptyTagBytes() {
@@ -255,18 +303,9 @@ bool saveToFile(const QString& path, const Tag& tag, QString& error) {
     return true;
 }
 
-bool addToFile(const QString& path, QString& error) {
-    TagFile file(path, O_RDWR);
-    if (!openForChange(file, false, path, error))
-        return false;
-    const qint64 audioLength = file.length();
-    if (!file.writeAt(emptyTagBytes(), audioLength) || !file.sync()) {
-        error = file.error();
-        file.truncateTo(audioLength);  // take back a partly written tag
-        return false;
-    }
-    return true;
-}
+bool addToFile(const QString& path, QString& error) { return appendTag(path, emptyTagBytes(), error); }
+
+bool addToFile(const QString& path, const Tag& tag, QString& error) { return appendTag(path, encode(tag), error); }
 
 bool removeFromFile(const QString& path, QString& error) {
     TagFile file(path, O_RDWR);

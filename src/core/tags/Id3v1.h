@@ -10,8 +10,9 @@
 //   97      30      comment
 //   127     1       genre number
 //
-// Texts are ISO-8859-1 on disk. A field is read up to its first NUL byte
-// with blanks trimmed at both ends, and written padded with blanks.
+// Texts are in Windows-1252 (the Western Windows code page) on disk. A field
+// is read up to its first NUL byte with blanks trimmed at both ends, and
+// written padded with blanks.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -53,8 +54,12 @@ bool hasTagMarker(const QByteArray& last128);
 std::optional<Tag> parse(const QByteArray& last128);
 
 // The 128 bytes of a tag: "TAG", the texts padded with blanks or cut to
-// their widths (a character ISO-8859-1 cannot hold becomes "?"), the genre.
+// their widths (a character Windows-1252 cannot hold becomes "?"), the genre.
 QByteArray encode(const Tag& tag);
+
+// The characters of the tag's texts (within their widths) that Windows-1252
+// cannot hold and encode() writes as "?", each once; "" when none.
+QString unwritableCharacters(const Tag& tag);
 
 // The tag "Add ID3" appends: "TAG", 124 zero bytes and genre 255.
 QByteArray emptyTagBytes();
@@ -70,11 +75,13 @@ struct ReadResult {
 ReadResult readFile(const QString& path);
 
 // The three writes. Each returns false and sets `error` when it could not be
-// done; the file then holds its old bytes. Save and remove touch only a file
+// done; the file then holds its old bytes. A tag is written (saved or
+// appended) in one write of its 128 bytes. Save and remove touch only a file
 // whose last 128 bytes carry a tag marker, so that audio bytes are never
 // overwritten or cut off; add touches only a file without one.
 bool saveToFile(const QString& path, const Tag& tag, QString& error);
-bool addToFile(const QString& path, QString& error);
+bool addToFile(const QString& path, QString& error);  // the empty tag
+bool addToFile(const QString& path, const Tag& tag, QString& error);
 bool removeFromFile(const QString& path, QString& error);
 
 }  // namespace Id3v1

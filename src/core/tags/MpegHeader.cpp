@@ -1,10 +1,14 @@
 #include "core/tags/MpegHeader.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/files/RegularFile.h"
+
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -154,17 +158,18 @@ bool MpegInfoFromBytes(const QByteArray& start, qint64 fileLength, MpegInfo& inf
 }
 
 bool ReadMpegInfo(const QString& path, MpegInfo& info) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw MpegInfoError(QStringLiteral("cannot open %1: %2")
-                                .arg(path, file.errorString())
-                                .toStdString());
-    const qint64 fileLength = file.size();
-    const QByteArray start = file.read(MpegSearchBytes);
-    if (start.size() < qMin<qint64>(fileLength, MpegSearchBytes))
+    qint64 fileLength = 0;
+    QString error;
+    const int fd = openRegularFile(path, O_RDONLY, &fileLength, &error);
+    if (fd < 0)
+        throw MpegInfoError(error.toStdString());
+    QByteArray start(qMin<qint64>(fileLength, MpegSearchBytes), '\0');
+    const ssize_t got = ::pread(fd, start.data(), size_t(start.size()), 0);
+    const int readError = errno;
+    ::close(fd);
+    if (got != start.size())
         throw MpegInfoError(QStringLiteral("cannot read %1: %2")
-                                .arg(path, file.errorString())
+                                .arg(path, QString::fromLocal8Bit(std::strerror(got < 0 ? readError : EIO)))
                                 .toStdString());
-    file.close();
     return MpegInfoFromBytes(start, fileLength, info);
 }

@@ -128,6 +128,7 @@ void TrackListPanel::on_cboDevices_currentIndexChanged(int index) {
         }
     }
     Timer1->start();
+    showNoDiscReason();
     CurrentDiscId = engine_.DiscId();
     TitleCacheFound = QFileInfo::exists(TitleCacheFile(CurrentDiscId));
     if (TitleCacheFound)
@@ -198,9 +199,11 @@ QTreeWidgetItem* TrackListPanel::trackRow(int track) const {
     return (track >= 1 && track <= lvwTracks->topLevelItemCount()) ? lvwTracks->topLevelItem(track - 1) : nullptr;
 }
 
+// The selected row, not the focused one: Ctrl+click unselects a row that
+// keeps the focus.
 int TrackListPanel::SelectedTrack() const {
-    QTreeWidgetItem* row = lvwTracks->currentItem();
-    return row ? lvwTracks->indexOfTopLevelItem(row) + 1 : 0;
+    const QList<QTreeWidgetItem*> selected = lvwTracks->selectedItems();
+    return selected.isEmpty() ? 0 : lvwTracks->indexOfTopLevelItem(selected.first()) + 1;
 }
 
 void TrackListPanel::SelectTrack(int track) { lvwTracks->setCurrentItem(trackRow(track)); }
@@ -210,6 +213,10 @@ void TrackListPanel::FocusTrackList() { lvwTracks->setFocus(); }
 void TrackListPanel::StartDrivePoll() { Timer1->start(); }
 
 void TrackListPanel::StopDrivePoll() { Timer1->stop(); }
+
+int TrackListPanel::SelectedDrive() const { return cboDevices->currentIndex(); }
+
+void TrackListPanel::SelectDrive(int drive) { cboDevices->setCurrentIndex(drive); }
 
 void TrackListPanel::on_lvwTracks_itemDoubleClicked(QTreeWidgetItem* row) {
     lvwTracks->setCurrentItem(row);
@@ -237,6 +244,7 @@ void TrackListPanel::showDriveState() {
         status_.SetStatusPanelText(1, QStringLiteral("No Disc Loaded..."));
         tracks_.clear();
         DiscMissing = true;
+        showNoDiscReason();
         break;
     case DriveStatus::DiscIdle:
         status_.SetStatusPanelText(1, QStringLiteral("Disc Loaded..."));
@@ -247,6 +255,13 @@ void TrackListPanel::showDriveState() {
     case DriveStatus::Paused: status_.SetStatusPanelText(1, QStringLiteral("Paused...")); break;
     default: status_.SetStatusPanelText(1, QStringLiteral("No Status")); break;
     }
+}
+
+// The drive list's tooltip says why the chosen drive holds no readable disc
+// (a disc image the engine cannot read), and is empty otherwise.
+void TrackListPanel::showNoDiscReason() {
+    const QString reason = engine_.NoDiscReason();
+    cboDevices->setToolTip(reason.isEmpty() ? QString() : QStringLiteral("No readable disc: ") + reason);
 }
 
 // ---- Title cache ----

@@ -46,7 +46,7 @@ public:
     void ReadTitleCache();
 
     // The title commands of the Edit and context menus.
-    void RenameSelectedTitle();
+    void RenameSelectedTitle() override;
     void ApplyToEveryTitle(QString (*rule)(const QString&));
     void SetEveryCheckBox(bool checked);
     // Every row anew from the engine: default titles, no tick.
@@ -60,6 +60,8 @@ public:
     void FocusTrackList() override;
     void StartDrivePoll() override;
     void StopDrivePoll() override;
+    int SelectedDrive() const override;
+    void SelectDrive(int drive) override;
 
 signals:
     // The right mouse button over the list, at this global position.
@@ -87,6 +89,7 @@ private:
     void readDisc();
     void rebuildSpeedList();
     void showDriveState();
+    void showNoDiscReason();
     QTreeWidgetItem* trackRow(int track) const;
 
     ZARivizoX& engine_;

@@ -4,15 +4,19 @@
 #include "core/disc/TrackTitles.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/files/CheckDir.h"
-#include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
 #include "gui/controls/CentreOnScreen.h"
 #include "gui/controls/MessageBoxes.h"
 #include "gui/controls/SkipOnFailure.h"
+#include "gui/cddb/frmcddb.h"
 #include "gui/convert/frmconverter.h"
 #include "gui/disc/TrackListPanel.h"
 #include "gui/encode/ExtractionPanel.h"
+#include "gui/main/HelpCommands.h"
+#include "gui/main/frmAbout.h"
 #include "gui/player/PlayerPanel.h"
+#include "gui/skin/Skin.h"
+#include "gui/skin/SkinCommands.h"
 #include "gui/tags/frmChoose.h"
 
 #include <QAction>
@@ -42,6 +46,7 @@ frmMain::frmMain(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    skn = new Skin(this);
     buildPanels();
     buildMenus();
     buildStatusBar();
@@ -62,6 +67,8 @@ void frmMain::buildPanels() {
     layout->addWidget(Frame4);
     central->setMinimumWidth(kWindowWidth);
     setCentralWidget(central);
+    Frame1->AddControlSets(controlSets_);
+    Frame4->AddControlSets(controlSets_);
 }
 
 // The panels talk to one another only through these connections and the
@@ -134,18 +141,18 @@ void frmMain::buildSkinMenu() {
     mnuSkin->addSeparator();
     mnuNoSkin = mnuSkin->addAction(QStringLiteral("None"), this, &frmMain::on_mnuNoSkin_triggered);
     mnuChangeSkin = mnuSkin->addAction(QStringLiteral("&Change Skin"), this, &frmMain::on_mnuChangeSkin_triggered);
-    mnuMoreSkins = mnuSkin->addAction(QStringLiteral("More &Skins"), this, &frmMain::on_mnuMoreSkins_triggered);
+    mnumoreskin = mnuSkin->addAction(QStringLiteral("More &Skins"), this, &frmMain::on_mnumoreskin_triggered);
 }
 
 void frmMain::buildHelpMenu() {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuHelpTopics = mnuHelp->addAction(QStringLiteral("&Help     "), QKeySequence(Qt::Key_F1), this,
-                                       &frmMain::on_mnuHelpTopics_triggered);
-    mnuWebsite = mnuHelp->addAction(QStringLiteral("Website"), this, &frmMain::on_mnuWebsite_triggered);
-    mnuUpdate = mnuHelp->addAction(QStringLiteral("Update"), this, &frmMain::on_mnuUpdate_triggered);
+    mnuhelp2 = mnuHelp->addAction(QStringLiteral("&Help     "), QKeySequence(Qt::Key_F1), this,
+                                  &frmMain::on_mnuhelp2_triggered);
+    mnuhome = mnuHelp->addAction(QStringLiteral("Website"), this, &frmMain::on_mnuhome_triggered);
+    mnuupdate = mnuHelp->addAction(QStringLiteral("Update"), this, &frmMain::on_mnuupdate_triggered);
     mnuHelp->addSeparator();
-    mnuContact = mnuHelp->addAction(QStringLiteral("Contact us"), this, &frmMain::on_mnuContact_triggered);
-    mnuAbout = mnuHelp->addAction(QStringLiteral("About"), this, &frmMain::on_mnuAbout_triggered);
+    mnucontact = mnuHelp->addAction(QStringLiteral("Contact us"), this, &frmMain::on_mnucontact_triggered);
+    mnuHelpAbout = mnuHelp->addAction(QStringLiteral("About"), this, &frmMain::on_mnuHelpAbout_triggered);
 }
 
 // The context menu runs the same handlers as the Edit menu and the player.
@@ -193,7 +200,7 @@ void frmMain::SetStatusPanelText(int panel, const QString& text) {
 void frmMain::Form_Load() {
     skipOnFailure([this] { ensureCddbFolder(); });
     skipOnFailure([this] { fitWindowHeight(); });
-    skipOnFailure([this] { applySkin(); });
+    skipOnFailure([this] { SkinCommands::RunMainWindowLoadSteps(*skn, this, controlSets_); });
     skipOnFailure([this] { Frame4->SelectFirstFormat(); });
     skipOnFailure([this] { centreOnScreen(this); });
     skipOnFailure([this] { TrackList->FillDriveList(); });
@@ -213,18 +220,6 @@ void frmMain::fitWindowHeight() {
     setFixedSize(sizeHint());
 }
 
-// The skin setting chooses the control set: the standard buttons while a
-// skin is worn, the flat twins with the skin "none".
-void frmMain::applySkin() {
-    const QString skin = SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin")).value_or(QString());
-    useControlSet(skin != QStringLiteral("none"));
-}
-
-void frmMain::useControlSet(bool skinned) {
-    Frame1->UseControlSet(skinned);
-    Frame4->UseControlSet(skinned);
-}
-
 // ---- Unload ----
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -237,6 +232,10 @@ void frmMain::Form_Unload() {
     skipOnFailure([this] { Frame4->StopRunningJob(); });
     skipOnFailure([this] { Frame4->ReleaseEncoders(); });
     skipOnFailure([this] { stopPlayback(); });
+    skipOnFailure([this] {
+        if (cddbWindow_)
+            cddbWindow_->close();
+    });
 }
 
 void frmMain::stopPlayback() {
@@ -265,9 +264,12 @@ void frmMain::on_mnuShowExtractor_triggered() { setExtractorShown(mnuShowExtract
 // Starting playback brings the player panel back.
 void frmMain::on_Frame1_playStarted() { setExtractorShown(false); }
 
-// While a job runs the drive lists and the menus are locked.
+// While a job runs the drive lists, the menus and the CDDB window (which
+// can choose another drive and rename tracks) are locked.
 void frmMain::on_Frame4_jobRunningChanged(bool running) {
     TrackList->setDriveChoiceEnabled(!running);
+    if (cddbWindow_)
+        cddbWindow_->setEnabled(!running);
     for (QMenu* menu : {mnuEdit, mnuSkin, mnuHelp, mnuFile, mnuWhileRipping})
         menu->menuAction()->setEnabled(!running);
     for (QAction* command : {mnuShowExtractor, mnuCDDB, mnuConverter, mnuTagEditor})
@@ -293,21 +295,40 @@ void frmMain::on_mnuJitterNever_triggered() { engine_.setJitterMode(JitterCorrec
 void frmMain::on_mnuJitterOnError_triggered() { engine_.setJitterMode(JitterCorrection::OnReadError); }
 void frmMain::on_mnuJitterAlways_triggered() { engine_.setJitterMode(JitterCorrection::Always); }
 
-void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_); }
-void frmMain::on_mnuConverter_triggered() { openFileConverter(this, messages_); }
+void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_, skn); }
+
+// From now on the skin commands switch the converter's controls as well.
+void frmMain::on_mnuConverter_triggered() { controlSets_.Add(openFileConverter(this, messages_, skn)->controlSets); }
+
+void frmMain::on_mnuRandomHue_triggered() { SkinCommands::RandomHue(*skn); }
+void frmMain::on_mnuNoSkin_triggered() { SkinCommands::NoSkin(*skn, controlSets_); }
+void frmMain::on_mnuChangeSkin_triggered() { SkinCommands::ChangeSkin(*skn, this, controlSets_); }
 
 void frmMain::on_mnuPopPlay_triggered() { Frame1->on_cmdplay_clicked(); }
 void frmMain::on_mnuPopForward_triggered() { Frame1->on_cmdForward_clicked(); }
 void frmMain::on_mnuPopBack_triggered() { Frame1->on_cmdback_clicked(); }
 
-// The CDDB, skin and help commands open nothing: they do nothing.
-void frmMain::on_mnuCDDB_triggered() {}
-void frmMain::on_mnuRandomHue_triggered() {}
-void frmMain::on_mnuNoSkin_triggered() {}
-void frmMain::on_mnuChangeSkin_triggered() {}
-void frmMain::on_mnuMoreSkins_triggered() {}
-void frmMain::on_mnuHelpTopics_triggered() {}
-void frmMain::on_mnuWebsite_triggered() {}
-void frmMain::on_mnuUpdate_triggered() {}
-void frmMain::on_mnuContact_triggered() {}
-void frmMain::on_mnuAbout_triggered() {}
+void frmMain::on_mnuCDDB_triggered() {
+    openCddbWindow(cddbWindow_, CddbWindowHost{this, engine_, *TrackList, *this, messages_, skn});
+}
+
+// ---- Help and the web links ----
+
+void frmMain::on_mnumoreskin_triggered() { openMakerPage(MakerSite::Page::Skins); }
+void frmMain::on_mnuhelp2_triggered() { openHelpFile(this, messages_); }
+void frmMain::on_mnuhome_triggered() { openMakerPage(MakerSite::Page::Home); }
+void frmMain::on_mnuupdate_triggered() { openMakerPage(MakerSite::Page::News); }
+void frmMain::on_mnucontact_triggered() { openMakerPage(MakerSite::Page::Contact); }
+
+// The About window: not modal, owned by this window, made on first use;
+// closing it unloads it.
+void frmMain::on_mnuHelpAbout_triggered() {
+    if (!about_) {
+        about_ = new frmAbout(engine_, messages_, this);
+        about_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    about_->show();
+    centreOnScreen(about_);
+    about_->raise();
+    about_->activateWindow();
+}

@@ -1,13 +1,16 @@
 #pragma once
 #include "core/encode/EncoderSet.h"
 #include "gui/main/StatusPanels.h"
+#include "gui/skin/ControlSets.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <array>
 
 class ExtractionPanel;
 class MessageBoxes;
+class frmAbout;
 class PlayerPanel;
 class QAction;
 class QActionGroup;
@@ -15,8 +18,10 @@ class QLabel;
 class QMenu;
 class QPoint;
 class QStatusBar;
+class Skin;
 class TrackListPanel;
 class ZARivizoX;
+class frmcddb;
 
 // The main window: the drive strip and track list (TrackList), one of two
 // panels in the same place, the player panel Frame1 or the extraction panel
@@ -33,6 +38,15 @@ public:
 
     QString StatusPanelText(int panel) const override;
     void SetStatusPanelText(int panel, const QString& text) override;
+
+    // The skinning component: every window the program skins wears the skin
+    // it holds.
+    Skin* skn = nullptr;
+
+    // Shows the skinnable or the own-drawn controls, here and on the File
+    // Converter.
+    void UseSkinnableControls() { controlSets_.UseSkinnableControls(); }
+    void UseOwnDrawnControls() { controlSets_.UseOwnDrawnControls(); }
 
     TrackListPanel* TrackList = nullptr;
     PlayerPanel* Frame1 = nullptr;      // player panel
@@ -64,13 +78,13 @@ public:
     QAction* mnuRandomHue = nullptr;
     QAction* mnuNoSkin = nullptr;
     QAction* mnuChangeSkin = nullptr;
-    QAction* mnuMoreSkins = nullptr;
+    QAction* mnumoreskin = nullptr;
     QMenu* mnuHelp = nullptr;
-    QAction* mnuHelpTopics = nullptr;
-    QAction* mnuWebsite = nullptr;
-    QAction* mnuUpdate = nullptr;
-    QAction* mnuContact = nullptr;
-    QAction* mnuAbout = nullptr;
+    QAction* mnuhelp2 = nullptr;
+    QAction* mnuhome = nullptr;
+    QAction* mnuupdate = nullptr;
+    QAction* mnucontact = nullptr;
+    QAction* mnuHelpAbout = nullptr;
     // The track list's context menu; never in the menu bar.
     QMenu* mnu = nullptr;
     QAction* mnuPopRename = nullptr;
@@ -106,12 +120,12 @@ private slots:
     void on_mnuRandomHue_triggered();
     void on_mnuNoSkin_triggered();
     void on_mnuChangeSkin_triggered();
-    void on_mnuMoreSkins_triggered();
-    void on_mnuHelpTopics_triggered();
-    void on_mnuWebsite_triggered();
-    void on_mnuUpdate_triggered();
-    void on_mnuContact_triggered();
-    void on_mnuAbout_triggered();
+    void on_mnumoreskin_triggered();
+    void on_mnuhelp2_triggered();
+    void on_mnuhome_triggered();
+    void on_mnuupdate_triggered();
+    void on_mnucontact_triggered();
+    void on_mnuHelpAbout_triggered();
     void on_mnuPopPlay_triggered();
     void on_mnuPopForward_triggered();
     void on_mnuPopBack_triggered();
@@ -129,14 +143,12 @@ private:
     void buildHelpMenu();
     void buildContextMenu();
     void buildStatusBar();
-    void useControlSet(bool skinned);
     void setExtractorShown(bool shown);
 
     // Load, in order; a failing step does not stop the next.
     void Form_Load();
     void ensureCddbFolder();
     void fitWindowHeight();
-    void applySkin();
 
     // Unload, in order; a failing step does not stop the next.
     void Form_Unload();
@@ -145,5 +157,9 @@ private:
     ZARivizoX& engine_;
     MessageBoxes& messages_;
     EncoderSet encoders_;
+    QPointer<frmcddb> cddbWindow_;  // the CDDB window while it is open
+    // The main window's controls and those of the File Converter once opened.
+    ControlSets controlSets_;
     std::array<QLabel*, 4> statusPanels_{};
+    QPointer<frmAbout> about_;  // the About window while it is loaded
 };

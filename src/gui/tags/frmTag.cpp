@@ -4,6 +4,7 @@
 #include "core/tags/Id3v1.h"
 #include "gui/controls/CentreOnScreen.h"
 #include "gui/controls/MessageBoxes.h"
+#include "gui/skin/SkinCommands.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,6 +21,8 @@
 const QString frmTag::WriteErrorText = QStringLiteral(
     "Can't write to file.  The source file may be in use or files on CD-ROM drive are read-only.");
 const QString frmTag::WriteErrorTitle = QStringLiteral("Access denided...");
+const QString frmTag::UnwritableQuestion = QStringLiteral(
+    "The ID3 tag cannot hold these characters: %1\nThey will be saved as \"?\". Save anyway?");
 
 namespace {
 
@@ -31,7 +34,7 @@ QLineEdit* lineEdit(int maxLength, QWidget* parent) {
 
 }  // namespace
 
-frmTag::frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* parent)
+frmTag::frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* parent, Skin* skin)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -47,6 +50,8 @@ frmTag::frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* pare
 
     ReadTag();
     ShowMpegInfo();
+    if (skin)
+        SkinCommands::RunWindowLoadSteps(*skin, this);
 }
 
 void frmTag::buildTagGroups() {
@@ -190,6 +195,9 @@ void frmTag::on_cmdSave_clicked() {
     tag.year = Year->text();
     tag.comment = Comment->text();
     tag.genre = Genre->currentIndex() >= 0 ? Genre->currentData().toInt() : Id3v1::NoGenre;
+    const QString unwritable = Id3v1::unwritableCharacters(tag);
+    if (!unwritable.isEmpty() && !messages_.question(this, windowTitle(), UnwritableQuestion.arg(unwritable)))
+        return;
     QString error;
     if (!Id3v1::saveToFile(filePath_, tag, error)) {
         showWriteError();

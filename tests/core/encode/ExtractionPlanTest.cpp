@@ -1,7 +1,10 @@
 // The extraction plan against an engine that records what it is asked.
+#include "core/cddb/CddbTitleStore.h"
 #include "core/disc/DiscTracks.h"
+#include "core/disc/TitleCache.h"
 #include "core/encode/EncoderSet.h"
 #include "core/encode/ExtractionPlan.h"
+#include "support/DiscTestSupport.h"
 #include "support/FakeCdEngine.h"
 #include "support/QtPrinters.h"
 
@@ -121,6 +124,61 @@ TEST_F(ExtractionPlanTest, TheChosenFormatsEncoderIsSetUpAndAttached) {
     engine.calls.clear();
     ExtractionPlan(encoders, wave, folder).TransferEncoderSettings(engine);
     EXPECT_EQ(engine.calls, QStringList{"encode off"});  // WAVE: the engine writes it itself
+}
+
+// The album data kept for the engine's disc (by its last CDDB import) goes
+// into every track's tags; another disc's does not.
+TEST_F(ExtractionPlanTest, TracksCarryTheAlbumDataOfTheirDisc) {
+    TestSupport::TempDataFolders folders;
+    ASSERT_TRUE(QDir().mkpath(TitleCacheFolder()));
+    QString error;
+    ASSERT_TRUE(WriteAlbumData("0e000903", AlbumData{"Tone Makers", "Sines", "2002", "Tones"}, &error));
+    tick({1, 5});
+    for (const QString& discId : {QStringLiteral("0e000903"), QStringLiteral("0e000904")}) {
+        engine.discId = discId;
+        queue(OggVorbisKind);
+        ASSERT_EQ(engine.queued.size(), 2);
+        const bool imported = discId == "0e000903";
+        for (const auto& queued : engine.queued) {
+            EXPECT_EQ(queued.tags.album, imported ? "Sines" : "");
+            EXPECT_EQ(queued.tags.artist, imported ? "Tone Makers" : "");
+            EXPECT_EQ(queued.tags.year, imported ? "2002" : "");
+            EXPECT_EQ(queued.tags.genre, imported ? "Tones" : "");
+            EXPECT_EQ(queued.tags.trackTotal, 5);
+        }
+        EXPECT_EQ(engine.queued[1].tags.title, "Track 5");
+    }
+}
+
+TEST_F(ExtractionPlanTest, AlbumTagsComeFromACddbImportElseFromTheCdText) {
+    TestSupport::TempDataFolders folders;  // the title cache folder, where an import keeps its album data
+    ASSERT_TRUE(QDir().mkpath(TitleCacheFolder()));
+    engine.discId = "2a03a904";
+    tick({1, 2});
+    auto albumOf = [&](int queuedTrack) {
+        const TrackTags& t = engine.queued[queuedTrack].tags;
+        return AlbumData{t.artist, t.album, t.year, t.genre};
+    };
+
+    // Neither: no album tags.
+    queue(WaveKind);
+    ASSERT_EQ(engine.queued.size(), 2);
+    EXPECT_EQ(albumOf(0), AlbumData());
+
+    // The disc's CD-Text: its performer and title, on every track.
+    engine.cdText = CdText{"Sheet Music", "The Testers", {"One", "Two"}};
+    queue(WaveKind);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(albumOf(i), (AlbumData{"The Testers", "Sheet Music", "", ""}));
+
+    // Imported album data wins over the CD-Text, whole.
+    const AlbumData imported{"Imported Artist", "Imported Album", "1999", "Rock"};
+    QString error;
+    ASSERT_TRUE(WriteAlbumData(engine.discId, imported, &error)) << error.toStdString();
+    queue(WaveKind);
+    EXPECT_EQ(albumOf(0), imported);
+    EXPECT_EQ(AlbumDataFor(engine.discId, engine.cdText), imported);
+    EXPECT_EQ(AlbumDataFor("0badd15c", engine.cdText), (AlbumData{"The Testers", "Sheet Music", "", ""}));
 }
 
 // Names are shortened after the number format and the blanks: a title that

@@ -15,7 +15,7 @@ double secondsToPlayHalfASecond(AudioSink& sink) {
     std::vector<int16_t> block(4410 * 2, 0);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(sink.write(block.data(), 4410));
+        EXPECT_TRUE(sink.write(block.data(), 4410, [] { return false; }));
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return elapsed + double(sink.delayFrames()) / 44100.0;
 }

@@ -52,6 +52,24 @@ TEST_F(InstallationStore, ReinstallingReplacesTheInstallationStore) {
     EXPECT_FALSE(QFile::exists(store + ".new"));
 }
 
+TEST_F(InstallationStore, FurtherMachineValuesAreWrittenAndNeverCopiedToTheUser) {
+    const QString store = QDir(folders.installDir()).filePath(kMachineStore);
+    ASSERT_TRUE(Installation::WriteMachineStore(store, "/share", "/bin",
+                                                {{"MakerSite", "https://example.org"}, {"SupportAddress", "s@x"}}));
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_LOCAL_MACHINE, InstallationKey, "MakerSite"),
+              QStringLiteral("https://example.org"));
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_LOCAL_MACHINE, InstallationKey, "SupportAddress"), QStringLiteral("s@x"));
+    Installation::CopyUserDefaults();
+    EXPECT_EQ(SettingsStore::ReadText(HKEY_CURRENT_USER, InstallationKey, "MakerSite"), std::nullopt);
+}
+
+TEST_F(InstallationStore, AMachineValueNamedTwiceLeavesNoStore) {
+    const QString store = QDir(folders.installDir()).filePath(kMachineStore);
+    EXPECT_FALSE(Installation::WriteMachineStore(store, "/share", "/bin", {{"directory", "/elsewhere"}}));
+    EXPECT_FALSE(QFile::exists(store));
+    EXPECT_FALSE(QFile::exists(store + ".new"));
+}
+
 TEST_F(InstallationStore, AnInstallationStoreThatCannotBeWrittenIsReported) {
     const QString file = QDir(folders.installDir()).filePath("plain-file");
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));

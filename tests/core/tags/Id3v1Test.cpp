@@ -74,6 +74,8 @@ std::vector<ParseCase> parseCases() {
          true, plain},
         {"latin1_text", tagBlock("TAG", "Caf\xE9 \xDF", "", "", "", "", 255), true,
          {QStringLiteral("Café ß"), "", "", "", "", 255}},
+        {"windows_1252_text", tagBlock("TAG", "5\x80 \x93quoted\x94 \x96 \x85", "\x8A\x9F\x99", "\x81\x9D", "", "", 255),
+         true, {QStringLiteral("5€ “quoted” – …"), QStringLiteral("ŠŸ™"), QStringLiteral("\u0081\u009D"), "", "", 255}},
         {"genre_above_list", tagBlock("TAG", "", "", "", "", "", 200), true, {"", "", "", "", "", 200}},
         {"no_marker", tagBlock("TAX", "Title", "", "", "", "", 1), false, {}},
         {"all_ff", QByteArray(128, '\xFF'), false, {}},
@@ -100,7 +102,7 @@ TEST_P(Id3v1Parse, ReadsTheFields) {
 INSTANTIATE_TEST_SUITE_P(Blocks, Id3v1Parse, ::testing::ValuesIn(parseCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Id3v1Encode, PadsWithBlanksCutsToWidthAndReplacesWhatLatin1CannotHold) {
+TEST(Id3v1Encode, PadsWithBlanksCutsToWidthAndReplacesWhatWindows1252CannotHold) {
     Id3v1::Tag tag;
     tag.title = QString();
     tag.artist = QStringLiteral("Ünïcode €uro 🎵 end");
@@ -111,11 +113,28 @@ TEST(Id3v1Encode, PadsWithBlanksCutsToWidthAndReplacesWhatLatin1CannotHold) {
     ASSERT_EQ(block.size(), 128);
     EXPECT_EQ(block.left(3), "TAG");
     EXPECT_EQ(block.mid(3, 30), QByteArray(30, ' '));
-    EXPECT_EQ(block.mid(33, 30), QByteArray("\xDCn\xEF" "code ?uro ? end").leftJustified(30, ' '));
+    EXPECT_EQ(block.mid(33, 30), QByteArray("\xDCn\xEF" "code \x80uro ? end").leftJustified(30, ' '));
     EXPECT_EQ(block.mid(63, 30), QByteArray(30, 'a'));
     EXPECT_EQ(block.mid(93, 4), "99  ");
     EXPECT_EQ(block.mid(97, 30), QByteArray("c").leftJustified(30, ' '));
     EXPECT_EQ(static_cast<unsigned char>(block[127]), 255);
+}
+
+// Every character of Windows-1252 goes back to its byte; what it cannot
+// hold is named once, and only within the field's width.
+TEST(Id3v1Encode, Windows1252RoundTripsAndNamesWhatItCannotHold) {
+    QByteArray all;
+    for (int byte = 0x21; byte <= 0xFF; ++byte)
+        all.append(char(byte));
+    for (int from = 0; from < all.size(); from += 30) {
+        const QByteArray chunk = all.mid(from, 30);
+        const Id3v1::Tag tag = *Id3v1::parse(tagBlock("TAG", chunk, "", "", "", "", 1));
+        EXPECT_EQ(Id3v1::encode(tag).mid(3, chunk.size()), chunk);
+        EXPECT_EQ(Id3v1::unwritableCharacters(tag), "");
+    }
+    const Id3v1::Tag tag{QStringLiteral("5€ ☃ and ☃ 🎵"), "", "", "", QString(30, u'x') + QStringLiteral("Ω"), 1};
+    EXPECT_EQ(Id3v1::unwritableCharacters(tag), QStringLiteral("☃🎵"));
+    EXPECT_EQ(Id3v1::encode(tag).mid(3, 16), QByteArray("5\x80 ? and ? ?").leftJustified(16, ' '));
 }
 
 TEST(Id3v1Encode, EmptyTagIsMarkerZerosAnd255) {
@@ -144,6 +163,14 @@ TEST_F(Id3v1Files, AddThenRemoveGivesBackTheOriginalBytes) {
     EXPECT_EQ(read.tag, (Id3v1::Tag{"", "", "", "", "", 255}));
     ASSERT_TRUE(Id3v1::removeFromFile(path, error)) << error.toStdString();
     EXPECT_EQ(readBytes(path), audio);
+}
+
+TEST_F(Id3v1Files, AddWithFieldsAppendsTheWholeTag) {
+    const QByteArray audio = audioBytes(2000);
+    const QString path = makeFile(audio);
+    const Id3v1::Tag tag{"Title", "", "", "1999", "", 17};
+    ASSERT_TRUE(Id3v1::addToFile(path, tag, error)) << error.toStdString();
+    EXPECT_EQ(readBytes(path), audio + Id3v1::encode(tag));
 }
 
 TEST_F(Id3v1Files, RemoveKeepsTheFirstNMinus128Bytes) {
@@ -178,7 +205,8 @@ TEST_F(Id3v1Files, RefusedChangesLeaveTheFileAlone) {
     const std::vector<Case> cases = {
         {"save_untagged", untagged, [&](const QString& p, QString& e) { return Id3v1::saveToFile(p, tag, e); }},
         {"remove_untagged", untagged, Id3v1::removeFromFile},
-        {"add_tagged", tagged, Id3v1::addToFile},
+        {"add_tagged", tagged, [](const QString& p, QString& e) { return Id3v1::addToFile(p, e); }},
+        {"add_filled_to_tagged", tagged, [&](const QString& p, QString& e) { return Id3v1::addToFile(p, tag, e); }},
         {"save_short", shortFile, [&](const QString& p, QString& e) { return Id3v1::saveToFile(p, tag, e); }},
         {"remove_short", shortFile, Id3v1::removeFromFile},
     };
@@ -292,6 +320,33 @@ TEST_F(Id3v1Tools, TagsWrittenByMp3infoAndEyeD3ReadBack) {
         writeBytes(path, bytes);
         EXPECT_EQ(Id3v1::readFile(path).tag.title, "Tool Title") << c.tool;
     }
+}
+
+// Western taggers store "€" and curly quotes as the bytes 0x80 to 0x9F of
+// Windows-1252. eyeD3 writes those bytes for the control characters of the
+// same values; they read as the characters, and what is saved here decodes
+// as Windows-1252 in Python.
+TEST_F(Id3v1Tools, Windows1252BytesReadAsTheirCharactersAndSaveAsThem) {
+    const QString path = encodedMp3();
+    const ToolRun eyeD3 = runTool(QStringLiteral("eyeD3"), {"-Q", "-1", "-t", QStringLiteral("5\u0080 \u0093quoted\u0094"), path});
+    ASSERT_EQ(eyeD3.exitCode, 0) << eyeD3.err.toStdString();
+    ASSERT_EQ(readBytes(path).right(128).mid(3, 11), QByteArray("5\x80 \x93quoted\x94"));
+    const Id3v1::ReadResult read = Id3v1::readFile(path);
+    ASSERT_EQ(read.status, Id3v1::ReadResult::Status::Tagged);
+    EXPECT_EQ(read.tag.title, QStringLiteral("5€ “quoted”"));
+
+    Id3v1::Tag tag = read.tag;
+    tag.title = QStringLiteral("€ – “ok” ™ …");
+    tag.artist = QStringLiteral("Œuvre Šibenik");
+    ASSERT_TRUE(Id3v1::saveToFile(path, tag, error)) << error.toStdString();
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "tag = open(sys.argv[1], 'rb').read()[-128:]\n"
+        "texts = [tag[3:33], tag[33:63]]\n"
+        "sys.stdout.buffer.write('|'.join(t.decode('cp1252').rstrip() for t in texts).encode('utf-8'))\n");
+    const ToolRun python = runTool(QStringLiteral("/usr/bin/python3"), {"-c", script, path});
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(python.out), tag.title + "|" + tag.artist);
 }
 
 }  // namespace

@@ -82,10 +82,10 @@ TEST_F(MainWindow, MenuItemsCarryTheirShortcuts) {
         {window.mnuSelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)},
         {window.mnuDeselectAll, QKeySequence(Qt::CTRL | Qt::Key_D)},
         {window.mnuRandomHue, QKeySequence(Qt::Key_F2)},
-        {window.mnuHelpTopics, QKeySequence(Qt::Key_F1)},
+        {window.mnuhelp2, QKeySequence(Qt::Key_F1)},
         {window.mnuUpperCase, QKeySequence()},
         {window.mnuCDDB, QKeySequence()},
-        {window.mnuAbout, QKeySequence()},
+        {window.mnuHelpAbout, QKeySequence()},
     };
     for (const auto& [action, shortcut] : expected)
         EXPECT_EQ(action->shortcut(), shortcut) << action->text().toStdString();

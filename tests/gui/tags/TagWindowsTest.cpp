@@ -10,12 +10,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -280,12 +282,17 @@ TEST_F(TagWindows, ChooserListsMp3FilesAndOpensTheEditorOnDoubleClick) {
         return texts;
     };
     EXPECT_EQ(items(chooser->fileMP3), (QStringList{"A.MP3", "b.mp3"}));
-    EXPECT_EQ(items(chooser->dirMP3), (QStringList{"..", "sub"}));
+    // The folder list: the folders down to this one (marked), then "sub".
+    const int depth = int(dir.path().count('/'));
+    ASSERT_EQ(chooser->dirMP3->count(), depth + 2);
+    EXPECT_EQ(chooser->dirMP3->currentRow(), depth);
+    EXPECT_TRUE(chooser->dirMP3->currentItem()->font().bold());
+    EXPECT_EQ(chooser->dirMP3->item(depth + 1)->text().trimmed(), "sub");
 
-    emit chooser->dirMP3->itemActivated(chooser->dirMP3->item(1));
+    emit chooser->dirMP3->itemActivated(chooser->dirMP3->item(depth + 1));
     EXPECT_EQ(chooser->folder(), dir.filePath("sub"));
     EXPECT_EQ(items(chooser->fileMP3), QStringList{"inner.mp3"});
-    emit chooser->dirMP3->itemActivated(chooser->dirMP3->item(0));
+    emit chooser->dirMP3->itemActivated(chooser->dirMP3->item(depth));
     EXPECT_EQ(chooser->folder(), QDir(dir.path()).absolutePath());
 
     // The editor is modal: look at it and close it from inside its loop.
@@ -307,10 +314,73 @@ TEST_F(TagWindows, ChooserListsMp3FilesAndOpensTheEditorOnDoubleClick) {
     EXPECT_EQ(chooser->folder(), QDir(dir.path()).absolutePath());
     chooser->drvMP3->setCurrentIndex(0);
     EXPECT_EQ(chooser->folder(), "/");
-    EXPECT_EQ(items(chooser->dirMP3), chooserSubfolders("/"));
+    EXPECT_EQ(chooser->dirMP3->count(), chooserSubfolders("/").size() + 1);
     chooser->close();
     QApplication::processEvents();
     EXPECT_FALSE(mainWindow.isMinimized());
+}
+
+// The chooser always shows where it is: the chain of folders from the root,
+// each shown under its parent with the current one marked, and a click on
+// any folder above goes there.
+TEST_F(TagWindows, ChooserShowsTheFolderChainAndAClickOnAnAncestorGoesThere) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("one/two/three")));
+    writeMp3("one/song.mp3", QByteArray());
+    frmChoose chooser(messages);
+    chooser.show();
+    chooser.setFolder(dir.filePath("one/two"));
+    QStringList shown;
+    for (int i = 0; i < chooser.dirMP3->count(); ++i)
+        shown << chooser.dirMP3->item(i)->text();
+    const int depth = int(dir.path().count('/'));
+    ASSERT_EQ(shown.size(), depth + 4);
+    EXPECT_EQ(shown.first(), "/");
+    EXPECT_EQ(shown.mid(depth), (QStringList{QString(depth * 2, ' ') + QFileInfo(dir.path()).fileName(),
+                                             QString(depth * 2 + 2, ' ') + "one",
+                                             QString(depth * 2 + 4, ' ') + "two",
+                                             QString(depth * 2 + 6, ' ') + "three"}));
+    EXPECT_EQ(chooser.dirMP3->currentItem()->text().trimmed(), "two");
+
+    QListWidgetItem* one = chooser.dirMP3->item(depth + 1);
+    QTest::mouseClick(chooser.dirMP3->viewport(), Qt::LeftButton, {}, chooser.dirMP3->visualItemRect(one).center());
+    EXPECT_EQ(chooser.folder(), dir.filePath("one"));
+    EXPECT_EQ(chooser.fileMP3->count(), 1);
+    QListWidgetItem* two = chooser.dirMP3->item(depth + 2);
+    QTest::mouseClick(chooser.dirMP3->viewport(), Qt::LeftButton, {}, chooser.dirMP3->visualItemRect(two).center());
+    EXPECT_EQ(chooser.folder(), dir.filePath("one"));  // a subfolder takes a double-click
+}
+
+// The editor shows the Windows-1252 characters of a tag and, before saving
+// characters the tag cannot hold as "?", asks; No keeps the file as it was.
+TEST_F(TagWindows, EditorShowsWindows1252TextAndAsksBeforeLosingCharacters) {
+    QByteArray tag = Id3v1::encode({"", "Band", "", "", "", 255});
+    tag.replace(3, 11, "5\x80 \x93quoted\x94");
+    const QString path = writeMp3("euro.mp3", tag);
+    const QByteArray before = readBytes(path);
+    {
+        frmTag editor(path, messages);
+        editor.show();
+        EXPECT_EQ(editor.Title->text(), QStringLiteral("5€ “quoted”"));
+        editor.Artist->setText(QStringLiteral("Snow ☃ man"));
+        messages.answers = {false};
+        editor.cmdSave->click();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_EQ(messages.shown[0].icon, Icon::Question);
+        EXPECT_TRUE(messages.shown[0].text.contains(QStringLiteral("☃"))) << messages.shown[0].text.toStdString();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(readBytes(path), before);
+
+        messages.answers = {true};
+        editor.cmdSave->click();
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(readBytes(path).right(128).mid(3, 42),
+              QByteArray("5\x80 \x93quoted\x94").leftJustified(30, ' ') + "Snow ? man  ");
+
+    messages.shown.clear();
+    frmTag again(path, messages);
+    again.cmdSave->click();  // nothing to lose: no question
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,220 @@
+#include "core/player/OwnPlaybackVolume.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cmath>
+#include <pulse/pulseaudio.h>
+#include <unistd.h>
+
+namespace {
+
+// How long the connection and the first listing of streams may take.
+constexpr pa_usec_t kConnectTimeout = 2 * PA_USEC_PER_SEC;
+
+pa_volume_t toPulse(int percent) {
+    return pa_volume_t(std::lround(double(std::clamp(percent, 0, 100)) * PA_VOLUME_NORM / 100.0));
+}
+
+int toPercent(const pa_cvolume& volume) {
+    return std::clamp(int(std::lround(double(pa_cvolume_max(&volume)) * 100.0 / PA_VOLUME_NORM)), 0, 100);
+}
+
+bool isThisProcess(const pa_proplist* properties) {
+    const char* pid = pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID);
+    return pid && QByteArray(pid) == QByteArray::number(qint64(::getpid()));
+}
+
+// Lets go of an operation whose end nobody waits for (none when the
+// connection has failed).
+void release(pa_operation* operation) {
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+// Holds the main loop's lock for a scope.
+class LoopLock {
+public:
+    explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
+        if (loop_)
+            pa_threaded_mainloop_lock(loop_);
+    }
+    ~LoopLock() {
+        if (loop_)
+            pa_threaded_mainloop_unlock(loop_);
+    }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+}  // namespace
+
+OwnPlaybackVolume::OwnPlaybackVolume(QObject* parent) : QObject(parent) {
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_)
+        return;
+    if (!connectToServer())
+        closeConnection();
+}
+
+OwnPlaybackVolume::~OwnPlaybackVolume() {
+    if (!loop_)
+        return;
+    closeConnection();
+    pa_threaded_mainloop_free(loop_);
+}
+
+// Stops the main loop's thread (no callback runs after) and lets go of the
+// connection.
+void OwnPlaybackVolume::closeConnection() {
+    pa_threaded_mainloop_stop(loop_);
+    if (context_) {
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+}
+
+// Connects (never starting a server), lists this process's streams and
+// watches them; false when no server answered in time.
+bool OwnPlaybackVolume::connectToServer() {
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Sonvale mixer");
+    if (!context_)
+        return false;
+    pa_context_set_state_callback(
+        context_, [](pa_context*, void* self) { pa_threaded_mainloop_signal(static_cast<OwnPlaybackVolume*>(self)->loop_, 0); },
+        this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(loop_) < 0)
+        return false;
+    LoopLock lock(loop_);
+    if (!waitUntil(&OwnPlaybackVolume::connected))
+        return false;
+    watchStreams();
+    return waitUntil(&OwnPlaybackVolume::listed);
+}
+
+// Waits, with the lock held, until `done` or a failure of the connection or
+// the time allowed runs out.
+bool OwnPlaybackVolume::waitUntil(bool (OwnPlaybackVolume::*done)() const) {
+    timedOut_ = false;
+    pa_time_event* timer = pa_context_rttime_new(
+        context_, pa_rtclock_now() + kConnectTimeout,
+        [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+            auto* volume = static_cast<OwnPlaybackVolume*>(self);
+            volume->timedOut_ = true;
+            pa_threaded_mainloop_signal(volume->loop_, 0);
+        },
+        this);
+    while (!(this->*done)() && !timedOut_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+        pa_threaded_mainloop_wait(loop_);
+    if (timer)
+        pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+    return (this->*done)() && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+}
+
+bool OwnPlaybackVolume::connected() const { return pa_context_get_state(context_) == PA_CONTEXT_READY; }
+
+// Lists the streams there are and subscribes to their changes.
+void OwnPlaybackVolume::watchStreams() {
+    pa_context_set_subscribe_callback(
+        context_,
+        [](pa_context* context, pa_subscription_event_type_t event, std::uint32_t index, void* self) {
+            auto* volume = static_cast<OwnPlaybackVolume*>(self);
+            if ((event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
+                volume->streams_.erase(index);
+                return;
+            }
+            release(pa_context_get_sink_input_info(
+                context, index,
+                [](pa_context*, const pa_sink_input_info* info, int, void* self) {
+                    if (info)
+                        static_cast<OwnPlaybackVolume*>(self)->noticeStream(*info);
+                },
+                volume));
+        },
+        this);
+    release(pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    release(pa_context_get_sink_input_info_list(
+        context_,
+        [](pa_context*, const pa_sink_input_info* info, int last, void* self) {
+            auto* volume = static_cast<OwnPlaybackVolume*>(self);
+            if (info && isThisProcess(info->proplist)) {
+                // A stream that played before the control existed gives the level.
+                volume->streams_[info->index] = info->volume.channels;
+                volume->volume_ = toPercent(info->volume);
+                volume->muted_ = info->mute != 0;
+            }
+            if (last) {
+                volume->listed_ = true;
+                pa_threaded_mainloop_signal(volume->loop_, 0);
+            }
+        },
+        this));
+}
+
+// On the main loop's thread: a stream that appeared or changed.
+void OwnPlaybackVolume::noticeStream(const pa_sink_input_info& info) {
+    if (!isThisProcess(info.proplist))
+        return;
+    if (!streams_.count(info.index)) {
+        streams_[info.index] = info.volume.channels;
+        applyLevel(info.index, info.volume.channels);
+        return;
+    }
+    const int volume = toPercent(info.volume);
+    const bool muted = info.mute != 0;
+    if (volume == volume_ && muted == muted_)
+        return;
+    volume_ = volume;
+    muted_ = muted;
+    QMetaObject::invokeMethod(this, &OwnPlaybackVolume::changedOutside, Qt::QueuedConnection);
+}
+
+void OwnPlaybackVolume::applyLevel(std::uint32_t stream, int channels) {
+    pa_cvolume volume;
+    pa_cvolume_set(&volume, unsigned(channels), toPulse(volume_));
+    release(pa_context_set_sink_input_volume(context_, stream, &volume, nullptr, nullptr));
+    release(pa_context_set_sink_input_mute(context_, stream, muted_, nullptr, nullptr));
+}
+
+bool OwnPlaybackVolume::available() const {
+    if (!context_)
+        return false;
+    LoopLock lock(loop_);
+    return connected();
+}
+
+int OwnPlaybackVolume::volume() const {
+    if (!available())
+        return 0;
+    LoopLock lock(loop_);
+    return volume_;
+}
+
+bool OwnPlaybackVolume::muted() const {
+    if (!available())
+        return false;
+    LoopLock lock(loop_);
+    return muted_;
+}
+
+void OwnPlaybackVolume::setVolume(int percent) {
+    if (!available())
+        return;
+    LoopLock lock(loop_);
+    volume_ = std::clamp(percent, 0, 100);
+    for (const auto& [stream, channels] : streams_)
+        applyLevel(stream, channels);
+}
+
+void OwnPlaybackVolume::setMuted(bool muted) {
+    if (!available())
+        return;
+    LoopLock lock(loop_);
+    muted_ = muted;
+    for (const auto& [stream, channels] : streams_)
+        applyLevel(stream, channels);
+}
