@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,15 @@ QString absoluteFileName(const QString& path) {
     while (!::getcwd(folder.data(), size_t(folder.size())) && errno == ERANGE)
         folder.resize(folder.size() * 2);
     return QDir::cleanPath(fileNameFromBytes(QByteArray(folder.constData())) + u'/' + path);
+}
+
+QString canonicalFileName(const QString& path) {
+    char* resolved = ::realpath(fileNameBytes(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString name = fileNameFromBytes(QByteArray(resolved));
+    std::free(resolved);
+    return name;
 }
 
 QStringList argumentsFromBytes(int argc, char** argv) {

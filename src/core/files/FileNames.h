@@ -22,6 +22,10 @@ QString matchableText(const QString& text);
 // `path` made absolute against the current folder, and cleaned.
 QString absoluteFileName(const QString& path);
 
+// The path with every link resolved, made absolute; empty when it does not
+// exist.
+QString canonicalFileName(const QString& path);
+
 // The program's command-line arguments after argv[0], as file names.
 QStringList argumentsFromBytes(int argc, char** argv);
 

@@ -179,7 +179,7 @@ QWidget* frmMP3::buildVbr() {
 QWidget* frmMP3::buildExpert() {
     auto* page = new QWidget;
     chErrorProtection = new QCheckBox(QStringLiteral("include CRC -Checksums"), page);
-    chStrictlyISOCompliance = new QCheckBox(QStringLiteral("comply as much as possible to ISO MPEG spec"), page);
+    chStrictlyISOCompliance = new QCheckBox(QStringLiteral("comply as much as possible to ISO MPEG standard"), page);
     chBlockType = new QCheckBox(QStringLiteral("allow block types to differ between channels"), page);
     chShortBlocks = new QCheckBox(QStringLiteral("short blocks"), page);
     chBitReservoir = new QCheckBox(QStringLiteral("bit reservoir"), page);

@@ -214,8 +214,10 @@ void frmMain::Form_Load() {
 void frmMain::ensureCddbFolder() { CheckDir(TitleCacheFolder() + QStringLiteral("/cddb.txt")); }
 
 // The window is as tall as its track list, one panel and status bar, and
-// keeps that size.
+// keeps that size; it is measured with the one control set the skin step
+// then shows, never with both sets side by side.
 void frmMain::fitWindowHeight() {
+    SkinCommands::ChooseControlSet(controlSets_);
     adjustSize();
     setFixedSize(sizeHint());
 }

@@ -3,6 +3,7 @@
 // given up; leftovers of killed jobs removed only when nobody owns them.
 #include "core/encode/EncoderObject.h"
 #include "core/encode/OutputFile.h"
+#include "support/FileContents.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -16,16 +17,8 @@
 
 namespace {
 
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
+using TestSupport::contentOf;
+using TestSupport::writeFile;
 
 class OutputFileTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "core/files/RenameWithoutReplacing.h"
 
+#include "support/FileContents.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,16 +10,8 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+using TestSupport::contentOf;
+using TestSupport::writeFile;
 
 TEST(RenameWithoutReplacing, AFreeNameIsTaken) {
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "core/settings/Installation.h"
 #include "core/settings/Registry.h"
 #include "core/settings/UserStore.h"
+#include "support/FileContents.h"
 #include "support/DiscTestSupport.h"
 #include "support/QtPrinters.h"
 
@@ -16,19 +17,11 @@
 
 namespace {
 
+using TestSupport::contentOf;
+using TestSupport::writeFile;
+
 using Outcome = UserStoreCheck::Outcome;
 using namespace std::chrono_literals;
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
 
 class UserStoreTest : public ::testing::Test {
 protected:

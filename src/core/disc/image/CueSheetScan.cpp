@@ -1,5 +1,6 @@
 #include "core/disc/image/CueSheetScan.h"
 
+#include "core/files/FileNames.h"
 #include "core/disc/image/ImageLayout.h"
 
 #include <QList>
@@ -149,7 +150,7 @@ void Scanner::file(const Line& line) {
     m_fileUnused = forNextTrack;
     if (m_scan.files.size() >= 2 * static_cast<std::size_t>(kMaxTracks))
         fail(line, QStringLiteral("the sheet names more than %1 files").arg(2 * kMaxTracks));
-    m_scan.files.push_back({decodeText(line.words[1]), line.words[2]});
+    m_scan.files.push_back({fileNameFromBytes(line.words[1]), line.words[2]});
     m_file = static_cast<int>(m_scan.files.size() - 1);
 }
 

@@ -1,5 +1,6 @@
 #include "core/disc/image/ImageFiles.h"
 
+#include "core/files/FileNames.h"
 #include "core/files/RegularFile.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ OpenedFile openRegularFile(const QString& path, const QString& name) {
 }
 
 ImageFolder::ImageFolder(const QString& imagePath)
-    : m_folder(QFileInfo(QFileInfo(imagePath).absolutePath()).canonicalFilePath()) {}
+    : m_folder(canonicalFileName(QFileInfo(absoluteFileName(imagePath)).path())) {}
 
 OpenedFile ImageFolder::open(const QString& name) const {
     if (name.isEmpty() || name.contains(QChar(0)))
@@ -45,7 +46,7 @@ OpenedFile ImageFolder::open(const QString& name) const {
     if (m_folder.isEmpty())
         refuse(QStringLiteral("the image's folder cannot be found"));
     const QString full = QDir::isAbsolutePath(name) ? name : m_folder + QLatin1Char('/') + name;
-    const QString canonical = QFileInfo(full).canonicalFilePath();
+    const QString canonical = canonicalFileName(full);
     if (canonical.isEmpty())
         refuse(QStringLiteral("%1 does not exist").arg(quoted(name)));
     const QString prefix = m_folder.endsWith(QLatin1Char('/')) ? m_folder : m_folder + QLatin1Char('/');

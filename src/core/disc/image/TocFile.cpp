@@ -6,6 +6,7 @@
 // PREGAP) places index 01. Audio lengths are samples or MM:SS:FF, data
 // lengths bytes or MM:SS:FF. Raw audio files hold big-endian samples (SWAP:
 // little-endian); files ending in ".wav" are WAVE files.
+#include "core/files/FileNames.h"
 #include "core/disc/image/DecodedAudio.h"
 #include "core/disc/image/ImageFormats.h"
 
@@ -527,7 +528,7 @@ OpenedFile TocParser::openFile(const QByteArray& name, int line) {
     if (name == "-")
         failAt(line, QStringLiteral("reading audio from standard input is not supported"));
     try {
-        return m_folder.open(decodeText(name));
+        return m_folder.open(fileNameFromBytes(name));
     } catch (const ImageRefusal& refusal) {
         failAt(line, refusal.reason);
     }
