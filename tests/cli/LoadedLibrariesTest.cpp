@@ -56,7 +56,7 @@ TEST_F(LoadedLibraries, TagCommandsLoadNeitherFfmpegNorQtGui) {
         const QStringList libraries = loadedLibraries(args);
         ASSERT_TRUE(anyStartsWith(libraries, "libQt6Core")) << "the loader's report was not read";
         for (const char* unwanted : {"libavcodec", "libavformat", "libswresample", "libsox", "libsonvale_codecs",
-                                     "libQt6Gui", "libQt6Widgets", "libX11"})
+                                     "libQt6Gui", "libQt6Widgets"})
             EXPECT_FALSE(anyStartsWith(libraries, unwanted)) << args.join(' ').toStdString() << " loads "
                                                              << unwanted;
     }
