@@ -96,9 +96,7 @@ TagEdits readEdits(const CommandLine& commandLine) {
     return edits;
 }
 
-int showTag(const QString& path, const TagEdits& edits) {
-    if (!edits.isEmpty() || !edits.error.isEmpty())
-        return usage(QStringLiteral("tag show takes no options"));
+int showTag(const QString& path, const TagEdits&) {
     const Id3v1::ReadResult read = Id3v1::readFile(path);
     switch (read.status) {
     case Id3v1::ReadResult::Status::Failed:
@@ -120,8 +118,6 @@ int setTag(const QString& path, const TagEdits& edits) {
         return fail(read.error);
     if (read.status == Id3v1::ReadResult::Status::Untagged)
         return fail(QStringLiteral("%1 has no ID3v1 tag (use \"tag add\")").arg(path));
-    if (!edits.error.isEmpty())
-        return usage(edits.error);
     Id3v1::Tag tag = read.tag;
     edits.applyTo(tag);
     QString error;
@@ -134,8 +130,6 @@ int setTag(const QString& path, const TagEdits& edits) {
 // Appends the tag with its fields in one write: an interrupted add leaves the
 // file without a tag or with the whole new one.
 int addTag(const QString& path, const TagEdits& edits) {
-    if (!edits.error.isEmpty())
-        return usage(edits.error);
     QString error;
     if (edits.isEmpty())
         return Id3v1::addToFile(path, error) ? Success : fail(error);
@@ -147,14 +141,17 @@ int addTag(const QString& path, const TagEdits& edits) {
     return Success;
 }
 
-int removeTag(const QString& path, const TagEdits& edits) {
-    if (!edits.isEmpty() || !edits.error.isEmpty())
-        return usage(QStringLiteral("tag remove takes no options"));
+int removeTag(const QString& path, const TagEdits&) {
     QString error;
     if (!Id3v1::removeFromFile(path, error))
         return fail(error);
     return Success;
 }
+
+struct TagAction {
+    std::function<int(const QString& path, const TagEdits& edits)> run;
+    bool takesEdits;
+};
 
 }  // namespace
 
@@ -186,24 +183,39 @@ int mpeginfo(const QStringList& args) {
 }
 
 int tag(const QStringList& args) {
-    CommandLine commandLine(QStringLiteral("tag"), QStringLiteral("show|set|add|remove FILE"),
-                            QStringLiteral("Shows, sets, adds or removes the ID3v1 tag of an MP3 file."));
+    CommandLine commandLine(QStringLiteral("tag"), QStringLiteral("show|set|add|remove FILE..."),
+                            QStringLiteral("Shows, sets, adds or removes the ID3v1 tag of MP3 files."));
     for (const auto& [option, field] : kTextOptions)
         commandLine.addValueOption(option, option.toUpper(), QStringLiteral("The tag's %1.").arg(option));
     commandLine.addValueOption(kGenre, QStringLiteral("N|NAME"), QStringLiteral("The genre, by number or name."));
     int exitCode = Success;
     if (!commandLine.parse(args, &exitCode))
         return exitCode;
-    using Action = std::function<int(const QString& path, const TagEdits& edits)>;
-    const std::map<QString, Action> actions = {
-        {QStringLiteral("show"), showTag}, {QStringLiteral("set"), setTag},
-        {QStringLiteral("add"), addTag},   {QStringLiteral("remove"), removeTag}};
+    const std::map<QString, TagAction> actions = {{QStringLiteral("show"), {showTag, false}},
+                                                  {QStringLiteral("set"), {setTag, true}},
+                                                  {QStringLiteral("add"), {addTag, true}},
+                                                  {QStringLiteral("remove"), {removeTag, false}}};
     const QStringList operands = commandLine.operands();
-    const auto action = operands.size() == 2 ? actions.find(operands[0]) : actions.end();
+    const auto action = operands.size() >= 2 ? actions.find(operands[0]) : actions.end();
     if (action == actions.end())
-        return usage(QStringLiteral("usage: tag show|set|add|remove FILE [--title T] [--artist A] "
+        return usage(QStringLiteral("usage: tag show|set|add|remove FILE... [--title T] [--artist A] "
                                     "[--album B] [--year Y] [--comment C] [--genre N|NAME]"));
-    return action->second(operands[1], readEdits(commandLine));
+    // Wrong options end the command before any file is touched.
+    const TagEdits edits = readEdits(commandLine);
+    if (!action->second.takesEdits && (!edits.isEmpty() || !edits.error.isEmpty()))
+        return usage(QStringLiteral("tag %1 takes no options").arg(action->first));
+    if (!edits.error.isEmpty())
+        return usage(edits.error);
+    // Each file on its own: a failure is reported and the next file is done.
+    const QStringList files = operands.mid(1);
+    int result = Success;
+    for (const QString& path : files) {
+        if (files.size() > 1 && action->first == QLatin1String("show"))
+            printLine(stdout, QStringLiteral("File: %1").arg(path));
+        if (action->second.run(path, edits) != Success)
+            result = Failure;
+    }
+    return result;
 }
 
 }  // namespace TagCommands

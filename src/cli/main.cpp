@@ -37,7 +37,7 @@ const std::map<QString, CommandEntry>& commands() {
                      "convert --format NAME|POS [--frequency HZ] [--channels 1|2] [--bits N]\n"
                      "      [--profile N] [--sample FILE] [--delete-source] [--jobs N] --out DIR FILE..."}},
         {"mpeginfo", {TagCommands::mpeginfo, "mpeginfo FILE...            the MPEG header facts of MP3 files"}},
-        {"tag", {TagCommands::tag, "tag show|set|add|remove FILE [--title T] [--artist A] [--album B]\n"
+        {"tag", {TagCommands::tag, "tag show|set|add|remove FILE... [--title T] [--artist A] [--album B]\n"
                                    "      [--year Y] [--comment C] [--genre N|NAME]"}},
     };
     return table;

@@ -95,6 +95,43 @@ TEST_F(TagCli, AddSetShowRemove) {
     EXPECT_EQ(readBytes(path), original);
 }
 
+TEST_F(TagCli, SeveralFilesInOneCallEachFailureReported) {
+    const QString first = mp3("first.mp3", Id3v1::emptyTagBytes());
+    const QString untagged = mp3("untagged.mp3");
+    const QString last = mp3("last.mp3", Id3v1::emptyTagBytes());
+    const QByteArray untaggedBefore = readBytes(untagged);
+
+    const ToolRun set = cli({"tag", "set", first, untagged, last, "--artist", "Band", "--genre", "17"});
+    EXPECT_EQ(set.exitCode, 1) << "one file failed";
+    EXPECT_EQ(set.err.count('\n'), 1) << set.err.toStdString();
+    EXPECT_TRUE(set.err.contains(untagged)) << set.err.toStdString();
+    for (const QString& path : {first, last})
+        EXPECT_EQ(Id3v1::readFile(path).tag, (Id3v1::Tag{"", "Band", "", "", "", 17})) << path.toStdString();
+    EXPECT_EQ(readBytes(untagged), untaggedBefore);
+
+    const ToolRun show = cli({"tag", "show", first, untagged});
+    EXPECT_EQ(show.exitCode, 0) << show.err.toStdString();
+    EXPECT_EQ(show.out, ("File: " + first +
+                         "\nTitle: \nArtist: Band\nAlbum: \nYear: \nComment: \nGenre: 17 (Rock)\n"
+                         "File: " + untagged + "\nThis MP3 doesn't contain ID3 Tag\n")
+                            .toUtf8());
+
+    EXPECT_EQ(cli({"tag", "remove", first, last}).exitCode, 0);
+    EXPECT_EQ(Id3v1::readFile(last).status, Id3v1::ReadResult::Status::Untagged);
+    EXPECT_EQ(cli({"tag", "add", first, last, "--title", "New"}).exitCode, 0);
+    EXPECT_EQ(Id3v1::readFile(first).tag.title, "New");
+}
+
+TEST_F(TagCli, AWrongOptionTouchesNoneOfTheFiles) {
+    const QString a = mp3("a.mp3", Id3v1::emptyTagBytes());
+    const QString b = mp3("b.mp3", Id3v1::emptyTagBytes());
+    const QByteArray before = readBytes(a);
+    EXPECT_EQ(cli({"tag", "set", a, b, "--title", "x", "--genre", "Polka Dots"}).exitCode, 2);
+    EXPECT_EQ(cli({"tag", "remove", a, b, "--title", "x"}).exitCode, 2);
+    EXPECT_EQ(readBytes(a), before);
+    EXPECT_EQ(readBytes(b), before);
+}
+
 // Tag texts are Windows-1252: "€" is stored as 0x80; a character it cannot
 // hold is written as "?", and the command says so.
 TEST_F(TagCli, SetStoresWindows1252AndNamesWhatTheTagCannotHold) {

@@ -1,7 +1,7 @@
 #include "core/convert/AudioFile.h"
 
+#include "core/codecs/CodecModule.h"
 #include "core/convert/EncodedSink.h"
-#include "core/convert/FfmpegSupport.h"
 #include "core/convert/PcmConverter.h"
 #include "core/convert/PendingFile.h"
 #include "core/convert/SourceDecoder.h"
@@ -15,38 +15,9 @@ using namespace AudioFileCode;
 
 [[noreturn]] void refuse(const QString& text) { throw AudioFileFailure{SettingRefused, text}; }
 
-// The facts of a sample file's audio, and whether its codec can be written
-// into a WAVE file here.
-AcmSampleFormat readSampleFormat(const QString& path) {
-    AcmSampleFormat sample;
-    sample.path = path;
-    AVFormatContext* raw = nullptr;
-    if (path.isEmpty() || avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
-        throw AudioFileFailure{SampleUnusable, QStringLiteral("the sample file \"%1\" cannot be read").arg(path)};
-    FormatInputPtr format(raw);
-    avformat_find_stream_info(raw, nullptr);
-    const int index = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index < 0)
-        throw AudioFileFailure{SampleUnusable, QStringLiteral("the sample file \"%1\" holds no audio").arg(path)};
-    const AVCodecParameters* par = raw->streams[index]->codecpar;
-    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id);
-    sample.codecId = par->codec_id;
-    sample.codecName = QString::fromUtf8(avcodec_get_name(par->codec_id));
-    sample.codecLongName = descriptor && descriptor->long_name ? QString::fromUtf8(descriptor->long_name) : sample.codecName;
-    sample.sampleRate = par->sample_rate;
-    sample.channels = par->ch_layout.nb_channels;
-    sample.bitsPerSample = par->bits_per_coded_sample;
-    sample.blockAlign = par->block_align;
-    sample.bitRate = par->bit_rate;
-    const AVOutputFormat* wave = av_guess_format("wav", nullptr, nullptr);
-    sample.encodable = sample.sampleRate > 0 && sample.channels > 0 && avcodec_find_encoder(par->codec_id) &&
-                       avformat_query_codec(wave, par->codec_id, FF_COMPLIANCE_NORMAL) == 1;
-    return sample;
-}
-
 }  // namespace
 
-AudioFile::AudioFile(QObject* parent) : QObject(parent) { silenceFfmpegLog(); }
+AudioFile::AudioFile(QObject* parent) : QObject(parent) {}
 
 AudioFile::~AudioFile() { dropTarget(); }
 
@@ -65,7 +36,7 @@ bool AudioFile::CloseFile() {
 void AudioFile::OpenSource(const QString& path) {
     closeSource();
     try {
-        source_ = std::make_unique<SourceDecoder>(path);
+        source_ = codecModuleFor(SourceNoDecoder).openSource(path);
         lastResult_ = 0;
     } catch (const AudioFileFailure& failure) {
         lastResult_ = -failure.code;
@@ -121,7 +92,8 @@ void AudioFile::SetInputFormat(int sampleRate, int channels) {
     if (!sink_)
         return;
     try {
-        converter_ = std::make_unique<PcmConverter>(sampleRate, channels, format_.outputRate(), format_.outputChannels());
+        converter_ = codecModuleFor(EncodeFailed)
+                         .makeConverter(sampleRate, channels, format_.outputRate(), format_.outputChannels());
         inputChannels_ = channels;
     } catch (const AudioFileFailure& failure) {
         targetFailed_ = true;
@@ -342,7 +314,7 @@ void AudioFile::UseAcmFormatOf(const QString& samplePath) {
     // another format; FormatText says what is wrong.
     format_.codec = WriterCodec::AcmSample;
     try {
-        format_.acm = readSampleFormat(samplePath);
+        format_.acm = codecModuleFor(SampleUnusable).readSampleFormat(samplePath);
         if (format_.acm.encodable)
             checkEncoderAccepts(format_);
     } catch (const AudioFileFailure& failure) {

@@ -1,11 +1,11 @@
 #include "core/convert/EncodedSink.h"
 
+#include "core/codecs/CodecModule.h"
 #include "core/convert/FileWriterSink.h"
-#include "core/convert/SoxVoxFile.h"
 #include "core/convert/TrueSpeechWaveFile.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
+#include <libavcodec/codec_id.h>
 }
 
 namespace {
@@ -85,7 +85,7 @@ std::unique_ptr<EncodedSink> makeSink(const WriterFormat& format, const Mp3Setti
     case WriterCodec::Vorbis:
         return makeVorbisSink(format.vorbis, path);
     case WriterCodec::Vox:
-        return std::make_unique<FileWriterSink<SoxVoxFile>>(path);
+        return codecModuleFor(EncodeFailed).makeVoxSink(path);
     case WriterCodec::TrueSpeech:
         return std::make_unique<FileWriterSink<TrueSpeechWaveFile>>(path);
     case WriterCodec::AcmSample:
@@ -98,10 +98,10 @@ std::unique_ptr<EncodedSink> makeSink(const WriterFormat& format, const Mp3Setti
     default:
         break;
     }
-    return makeFfmpegSink(ffmpegOutputFor(format), path);
+    return codecModuleFor(EncodeFailed).makeFfmpegSink(ffmpegOutputFor(format), path);
 }
 
 void checkEncoderAccepts(const WriterFormat& format) {
     if (writtenByFfmpeg(format.codec))
-        checkFfmpegEncoder(ffmpegOutputFor(format));
+        codecModuleFor(SettingRefused).checkFfmpegEncoder(ffmpegOutputFor(format));
 }

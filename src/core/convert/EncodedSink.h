@@ -34,17 +34,5 @@ std::unique_ptr<EncodedSink> makeLameSink(const Mp3Settings& settings, int sampl
                                           const QString& path);
 std::unique_ptr<EncodedSink> makeVorbisSink(const VorbisSettings& settings, const QString& path);
 
-// An FFmpeg encoder and muxer.
-struct FfmpegOutput {
-    int codecId = 0;          // AVCodecID
-    const char* muxer = "";   // "wav", "asf", "mp2", "g726", "mulaw"
-    int sampleRate = 0;
-    int channels = 0;
-    long long bitRate = 0;    // bit/s; 0: the codec's own
-    int bitsPerCodedSample = 0;
-    int blockAlign = 0;
-};
-std::unique_ptr<EncodedSink> makeFfmpegSink(const FfmpegOutput& output, const QString& path);
-void checkFfmpegEncoder(const FfmpegOutput& output);
 // Whether libvorbisenc takes the settings.
 bool vorbisAccepts(const VorbisSettings& settings);

@@ -1,6 +1,7 @@
 // Outputs written by FFmpeg's encoders and muxers: MPEG Layer 2, WAVE (PCM,
 // Microsoft ADPCM, GSM and the codecs of ACM samples), Windows Media in ASF,
 // raw G.726 and raw u-law.
+#include "core/codecs/CodecParts.h"
 #include "core/convert/EncodedSink.h"
 #include "core/convert/FfmpegSupport.h"
 

@@ -1,10 +1,28 @@
 #include "core/convert/PcmConverter.h"
 
+#include "core/codecs/CodecParts.h"
+#include "core/convert/FfmpegSupport.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-PcmConverter::PcmConverter(int inRate, int inChannels, int outRate, int outChannels)
+namespace {
+
+class SwrConverter final : public PcmConverter {
+public:
+    SwrConverter(int inRate, int inChannels, int outRate, int outChannels);
+    const std::vector<int16_t>& convert(const int16_t* interleaved, int frames) override;
+    int outChannels() const override { return outChannels_; }
+
+private:
+    SwrPtr swr_;
+    int inChannels_;
+    int outChannels_;
+    std::vector<int16_t> out_;
+};
+
+SwrConverter::SwrConverter(int inRate, int inChannels, int outRate, int outChannels)
     : inChannels_(inChannels), outChannels_(outChannels) {
     if (inRate == outRate && inChannels == outChannels)
         return;
@@ -29,7 +47,7 @@ PcmConverter::PcmConverter(int inRate, int inChannels, int outRate, int outChann
                                    .arg(ffmpegErrorText(result))};
 }
 
-const std::vector<int16_t>& PcmConverter::convert(const int16_t* interleaved, int frames) {
+const std::vector<int16_t>& SwrConverter::convert(const int16_t* interleaved, int frames) {
     if (!swr_) {
         out_.assign(interleaved, interleaved + (interleaved ? std::size_t(frames) * std::size_t(inChannels_) : 0));
         return out_;
@@ -47,4 +65,10 @@ const std::vector<int16_t>& PcmConverter::convert(const int16_t* interleaved, in
                                QStringLiteral("resampling failed: %1").arg(ffmpegErrorText(produced))};
     out_.resize(std::size_t(produced) * std::size_t(outChannels_));
     return out_;
+}
+
+}  // namespace
+
+std::unique_ptr<PcmConverter> makeSwrConverter(int inRate, int inChannels, int outRate, int outChannels) {
+    return std::make_unique<SwrConverter>(inRate, inChannels, outRate, outChannels);
 }

@@ -1,5 +1,6 @@
 #include "core/convert/SourceDecoder.h"
 
+#include "core/codecs/CodecParts.h"
 #include "core/convert/FfmpegSupport.h"
 
 extern "C" {
@@ -41,9 +42,7 @@ int64_t truncationTolerance(int sampleRate, int frameSize) {
     return std::max<int64_t>(sampleRate / 4, 3LL * std::max(frameSize, 1152));
 }
 
-}  // namespace
-
-struct SourceDecoder::State {
+struct State {
     FormatInputPtr format;
     CodecContextPtr codec;
     SwrPtr converter;
@@ -217,25 +216,62 @@ struct SourceDecoder::State {
     }
 };
 
-SourceDecoder::SourceDecoder(const QString& path) : d(std::make_unique<State>()) {
-    silenceFfmpegLog();
-    d->open(path);
+// The first audio stream of a file, decoded by FFmpeg.
+class FfmpegSourceDecoder final : public SourceDecoder {
+public:
+    explicit FfmpegSourceDecoder(const QString& path) { d.open(path); }
+
+    int sampleRate() const override { return d.rate; }
+    int channels() const override { return d.channels; }
+    double durationSeconds() const override { return d.duration; }
+
+    std::vector<int16_t> read(int maxValues) override {
+        const std::size_t wanted = std::size_t(std::max(maxValues, d.channels)) / std::size_t(d.channels) *
+                                   std::size_t(d.channels);
+        while (d.available() < wanted && !d.ended)
+            d.decodeMore();
+        const std::size_t count = std::min(wanted, d.available());
+        const auto first = d.pending.begin() + std::ptrdiff_t(d.pendingStart);
+        std::vector<int16_t> block(first, first + std::ptrdiff_t(count));
+        d.pendingStart += count;
+        return block;
+    }
+
+private:
+    State d;
+};
+
+}  // namespace
+
+std::unique_ptr<SourceDecoder> openFfmpegSource(const QString& path) {
+    return std::make_unique<FfmpegSourceDecoder>(path);
 }
 
-SourceDecoder::~SourceDecoder() = default;
-
-int SourceDecoder::sampleRate() const { return d->rate; }
-int SourceDecoder::channels() const { return d->channels; }
-double SourceDecoder::durationSeconds() const { return d->duration; }
-
-std::vector<int16_t> SourceDecoder::read(int maxValues) {
-    const std::size_t wanted = std::size_t(std::max(maxValues, d->channels)) / std::size_t(d->channels) *
-                               std::size_t(d->channels);
-    while (d->available() < wanted && !d->ended)
-        d->decodeMore();
-    const std::size_t count = std::min(wanted, d->available());
-    const auto first = d->pending.begin() + std::ptrdiff_t(d->pendingStart);
-    std::vector<int16_t> block(first, first + std::ptrdiff_t(count));
-    d->pendingStart += count;
-    return block;
+// The facts of a sample file's audio, and whether its codec can be written
+// into a WAVE file here.
+AcmSampleFormat readFfmpegSampleFormat(const QString& path) {
+    AcmSampleFormat sample;
+    sample.path = path;
+    AVFormatContext* raw = nullptr;
+    if (path.isEmpty() || avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        throw AudioFileFailure{AudioFileCode::SampleUnusable, QStringLiteral("the sample file \"%1\" cannot be read").arg(path)};
+    FormatInputPtr format(raw);
+    avformat_find_stream_info(raw, nullptr);
+    const int index = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0)
+        throw AudioFileFailure{AudioFileCode::SampleUnusable, QStringLiteral("the sample file \"%1\" holds no audio").arg(path)};
+    const AVCodecParameters* par = raw->streams[index]->codecpar;
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id);
+    sample.codecId = par->codec_id;
+    sample.codecName = QString::fromUtf8(avcodec_get_name(par->codec_id));
+    sample.codecLongName = descriptor && descriptor->long_name ? QString::fromUtf8(descriptor->long_name) : sample.codecName;
+    sample.sampleRate = par->sample_rate;
+    sample.channels = par->ch_layout.nb_channels;
+    sample.bitsPerSample = par->bits_per_coded_sample;
+    sample.blockAlign = par->block_align;
+    sample.bitRate = par->bit_rate;
+    const AVOutputFormat* wave = av_guess_format("wav", nullptr, nullptr);
+    sample.encodable = sample.sampleRate > 0 && sample.channels > 0 && avcodec_find_encoder(par->codec_id) &&
+                       avformat_query_codec(wave, par->codec_id, FF_COMPLIANCE_NORMAL) == 1;
+    return sample;
 }

@@ -1,30 +1,21 @@
 #pragma once
 #include "core/convert/AudioFileError.h"
 
-#include <QString>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-// Decodes the first audio stream of a file with FFmpeg into interleaved
-// 16-bit samples at the stream's own rate and channel count. Every failure
-// throws AudioFileFailure.
+// Decodes the first audio stream of a file into interleaved 16-bit samples
+// at the stream's own rate and channel count (FFmpeg, in the codec module:
+// codecModule().openSource()). Every failure throws AudioFileFailure.
 class SourceDecoder {
 public:
-    explicit SourceDecoder(const QString& path);
-    ~SourceDecoder();
-    SourceDecoder(const SourceDecoder&) = delete;
-    SourceDecoder& operator=(const SourceDecoder&) = delete;
+    virtual ~SourceDecoder() = default;
 
-    int sampleRate() const;
-    int channels() const;
+    virtual int sampleRate() const = 0;
+    virtual int channels() const = 0;
     // The length the file announces, in seconds; 0 when it announces none.
-    double durationSeconds() const;
+    virtual double durationSeconds() const = 0;
 
     // Up to `maxValues` values (whole sample frames); empty at the end.
-    std::vector<int16_t> read(int maxValues);
-
-private:
-    struct State;
-    std::unique_ptr<State> d;
+    virtual std::vector<int16_t> read(int maxValues) = 0;
 };

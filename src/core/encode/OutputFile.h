@@ -4,6 +4,20 @@
 #include <cstdint>
 #include <cstdio>
 
+// Where an encoder's bytes go, as the codec module's encoders see it: they
+// write through this, so they need none of the core's code.
+class ByteOutput {
+public:
+    virtual ~ByteOutput() = default;
+    virtual void write(const void* data, std::size_t size) = 0;
+    // Moves the write position: whence as for fseek. Returns the new position.
+    virtual std::int64_t seek(std::int64_t offset, int whence) = 0;
+    // Flushes and closes; from here on the output stays.
+    virtual void complete() = 0;
+    // After complete(): the name the output got.
+    virtual QString writtenPath() const = 0;
+};
+
 // The file an encoder writes for one track. It is written under a temporary
 // name in the track's folder (".sonvale-rip-<pid>-<random>.part", locked
 // while this object holds it) and gets its final name only in complete(),
@@ -14,24 +28,24 @@
 // half-written, by an error or by destroying this object early, is removed.
 // Every failure throws EncoderError with a one-line reason that names the
 // folder (the same for every track of a job) and the system's reason.
-class OutputFile {
+class OutputFile : public ByteOutput {
 public:
     explicit OutputFile(const QString& finalPath);
-    ~OutputFile();
+    ~OutputFile() override;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void write(const void* data, std::size_t size);
-    // Moves the write position: whence as for fseek. Returns the new position.
-    std::int64_t seek(std::int64_t offset, int whence);
+    void write(const void* data, std::size_t size) override;
+    std::int64_t seek(std::int64_t offset, int whence) override;
     std::int64_t position() const;
     std::int64_t size() const;
     // Flushes, syncs and closes the file, then gives it its final name; from
     // here on the file stays.
-    void complete();
+    void complete() override;
 
     // The final name asked for, or after complete() the one the file got.
     const QString& path() const { return path_; }
+    QString writtenPath() const override { return path_; }
     const QString& temporaryPath() const { return temporaryPath_; }
 
 private:

@@ -1,5 +1,6 @@
 #include "core/startup/ComponentCheck.h"
 
+#include "core/codecs/CodecModule.h"
 #include "core/files/AppPaths.h"
 
 #include <QFile>
@@ -9,11 +10,6 @@
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 #include <functional>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -36,11 +32,12 @@ bool vorbisEncoderUsable() {
     return usable;
 }
 
-bool wmaEncoderUsable() { return avcodec_find_encoder(AV_CODEC_ID_WMAV2) != nullptr; }
+// The WMA encoder and the audio file component live in the codec module,
+// which is loaded when first used: here it is only looked for, so that the
+// start does not pay for loading FFmpeg.
+bool wmaEncoderUsable() { return codecModuleFound(); }
 
-bool audioFileCodecsUsable() {
-    return av_find_input_format("wav") != nullptr && av_guess_format("wav", nullptr, nullptr) != nullptr;
-}
+bool audioFileCodecsUsable() { return codecModuleFound(); }
 
 bool cddbUsable() {
     cddb_disc_t* disc = cddb_disc_new();
