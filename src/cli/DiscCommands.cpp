@@ -83,7 +83,10 @@ int selectDisc(CdioEngine& engine, const CommandLine& commandLine, QStringList& 
     if (code != Success)
         return code;
     if (!engine.DiscReady()) {
+        const QString reason = engine.NoDiscReason();
         *error = QStringLiteral("no readable disc in %1").arg(what);
+        if (!reason.isEmpty())
+            *error += QStringLiteral(": ") + reason;
         return Failure;
     }
     return Success;

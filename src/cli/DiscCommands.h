@@ -12,7 +12,7 @@ int drives(const QStringList& args);
 
 // "toc [--drive N | IMAGE]": the disc id, then one line per track: number,
 // start, length, "Audio" or "Data", and the title (from the disc's title
-// cache, else the default title). Default: drive 0.
+// cache, else its CD-Text, else the default title). Default: drive 0.
 int toc(const QStringList& args);
 
 // The disc choice every disc command offers: "--drive N" or an IMAGE operand.
@@ -20,7 +20,8 @@ void addDiscChoice(CommandLine& commandLine);
 // Selects the disc the command line names (drive 0 when it names none) and
 // takes its IMAGE operand out of operands. On failure returns the exit code
 // (UsageError for bad input, Failure when there is no such drive or no
-// readable disc) and sets *error; Success otherwise.
+// readable disc, with the reason when the engine gives one) and sets
+// *error; Success otherwise.
 int selectDisc(CdioEngine& engine, const CommandLine& commandLine, QStringList& operands, QString* error);
 
 }  // namespace DiscCommands

@@ -1,10 +1,12 @@
 // sonvale-cli rip, run as the built program on generated images.
 #include "support/EncodedFileProbe.h"
 #include "support/DiscTestSupport.h"
+#include "support/ImageTestFiles.h"
 #include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -300,5 +302,40 @@ TEST(RipFullDisk, FailsEachTrackAndLeavesNothing) {
     EXPECT_EQ(r.err.count(": cannot write to a file in \"" + out + "/\": File too large"), 2) << r.err.toStdString();
     EXPECT_TRUE(everyFile(out).isEmpty()) << everyFile(out).join(", ").toStdString();
 }
+
+}  // namespace
+
+namespace {
+
+using ImageTest::UserAlbum;
+
+class RipAlbumLayouts : public ::testing::TestWithParam<UserAlbum::Layout> {};
+
+// Each track's WAVE holds exactly the PCM the album was made from, named
+// after its CD-Text title, with the disc's PERFORMER and TITLE as artist and
+// album.
+TEST_P(RipAlbumLayouts, EveryTrackIsBitExactWaveNamedAndTaggedByTheCdText) {
+    QTemporaryDir home, dir;
+    QString error;
+    const QString sheet = UserAlbum::write(dir.path(), GetParam(), &error);
+    ASSERT_FALSE(sheet.isEmpty()) << error.toStdString();
+    const QString out = dir.filePath("out");
+    const ToolRun r = rip({sheet, "--format", "wav", "--out", out}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList names{"Ouverture.wav", QString::fromUtf8("Caf\u00e9 Noir.wav"), "Track 3.wav"};
+    for (int track = 1; track <= 3; ++track) {
+        SCOPED_TRACE(track);
+        const QString file = QDir(out).filePath(names[track - 1]);
+        EXPECT_TRUE(readWavPcm(file) == ImageTest::littleEndian(UserAlbum::track(track)));
+        const ProbedAudio probe = ProbeAudioFile(file);
+        EXPECT_EQ(probe.tags.value("title"), QFileInfo(names[track - 1]).completeBaseName());
+        EXPECT_EQ(probe.tags.value("artist"), UserAlbum::performer());
+        EXPECT_EQ(probe.tags.value("album"), UserAlbum::title());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, RipAlbumLayouts,
+                         ::testing::Values(UserAlbum::Layout::OtherBinName, UserAlbum::Layout::UpperCaseSheet,
+                                           UserAlbum::Layout::Wave, UserAlbum::Layout::Flac));
 
 }  // namespace

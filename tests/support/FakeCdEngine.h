@@ -8,11 +8,12 @@
 #include <stdexcept>
 
 // A CD engine with fixed drives, for window and plan tests. Drive i is
-// "i: vendor[i] model[i]"; the disc is `disc` (none by default); a failing
-// engine throws from DriveCount and DriveState. It records what it is asked:
-// the encoders attached and the encode switch, the queue emptied (in
-// `calls`, in order) and the tracks queued, and what it was asked to play:
-// from then on it reports playing at `position` until stopped.
+// "i: vendor[i] model[i]"; the disc is `disc` (none by default) with its
+// `discId` and `cdText`; a failing engine throws from DriveCount and
+// DriveState. It records what it is asked: the encoders attached and the
+// encode switch, the queue emptied (in `calls`, in order) and the tracks
+// queued, and what it was asked to play: from then on it reports playing at
+// `position` until stopped.
 class FakeCdEngine : public ZARivizoX {
 public:
     struct Drive {
@@ -34,6 +35,7 @@ public:
     bool failing = false;
     QList<Track> disc;
     QString discId;
+    CdText cdText;
     QList<int> refusedTracks;  // QueueTrack refuses these
     int stopCalls = 0;
     QStringList calls;  // "attach", "encode on", "encode off", "clear"
@@ -77,6 +79,7 @@ public:
     long TrackLength(int track) override { return disc.value(track - 1).length; }
     bool IsAudioTrack(int track) override { return track >= 1 && track <= disc.size() && disc[track - 1].audio; }
     QString FormatPosition(long) override { return QString(); }
+    CdText DiscCdText() override { return cdText; }
     void PlayTrack(int track) override {
         playedTracks << track;
         playing = true;

@@ -85,6 +85,16 @@ AlbumData ReadAlbumData(const QString& discId) {
     return album;
 }
 
+AlbumData AlbumDataFor(const QString& discId, const CdText& cdText) {
+    const AlbumData stored = ReadAlbumData(discId);
+    if (stored != AlbumData())
+        return stored;
+    AlbumData album;
+    album.artist = cdText.performer;
+    album.title = cdText.title;
+    return album;
+}
+
 MatchImport ImportMatch(const CddbDisc& disc, DiscTracks& tracks) {
     QStringList titles = tracks.titles();
     const MatchImport import = ImportMatch(disc, titles);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/cddb/CddbImport.h"
+#include "core/disc/CdText.h"
 
 #include <QString>
 
@@ -20,6 +21,11 @@ bool WriteAlbumData(const QString& discId, const AlbumData& album, QString* erro
 
 // The album data kept for a disc; empty texts when there is none.
 AlbumData ReadAlbumData(const QString& discId);
+
+// The album data that the files ripped from a disc carry: what a CDDB import
+// kept for it, else what its CD-Text says (its performer the artist, its
+// title the album's).
+AlbumData AlbumDataFor(const QString& discId, const CdText& cdText);
 
 // Writes the disc's title cache (every track's title, through DiscTracks, the
 // one writer of that file) and its album data. `discId` is the CD engine's id

@@ -1,7 +1,7 @@
 #include "core/disc/CdioEngine.h"
 
-#include "core/disc/CdioSectorSource.h"
 #include "core/disc/OpenDisc.h"
+#include "core/disc/SectorSources.h"
 #include "core/encode/WaveEncoder.h"
 
 #include <QFile>
@@ -100,7 +100,7 @@ void CdioEngine::select(const CdDrive& drive) {
     closeCurrent();
     current_ = drive;
     if (drive.image)
-        image_ = std::make_unique<DiscImage>(drive.path, openTrays_.contains(drive.path));
+        image_ = std::make_unique<ImageDrive>(drive.path, openTrays_.contains(drive.path));
     else
         physical_ = std::make_unique<PhysicalDrive>(drive.path);
 }
@@ -207,6 +207,15 @@ bool CdioEngine::IsAudioTrack(int track) {
 
 QString CdioEngine::FormatPosition(long frames) { return formatCdPosition(frames); }
 
+CdText CdioEngine::DiscCdText() { return toc().valid ? toc().cdText : CdText(); }
+
+QString CdioEngine::NoDiscReason() {
+    if (!image_)
+        return {};
+    image_->refresh();
+    return image_->reason();
+}
+
 // ------------------------------------------------------------ playback
 
 // Track 0 (no row chosen) plays the first track; a data track plays nothing.
@@ -223,7 +232,7 @@ void CdioEngine::PlayTrack(int track) {
 void CdioEngine::PlayRange(long from, long to) {
     if (!current_ || !toc().valid || to <= from)
         return;
-    auto source = openCdioSectorSource(current_->path);
+    auto source = image_ ? imageSectorSource(*image_->disc()) : openDriveSectorSource(current_->path);
     if (!source)
         return;
     if (!player_)

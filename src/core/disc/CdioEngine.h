@@ -1,8 +1,8 @@
 #pragma once
-#include "core/disc/DiscImage.h"
 #include "core/disc/DriveList.h"
 #include "core/disc/ExtractionEvents.h"
 #include "core/disc/ExtractionJob.h"
+#include "core/disc/ImageDrive.h"
 #include "core/disc/PhysicalDrive.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/player/DiscPlayer.h"
@@ -15,11 +15,13 @@
 
 class WaveEncoder;
 
-// The CD engine on libcdio and libcdio-paranoia, over the drives of a
-// DriveList: the machine's CD drives, then the disc images, each as a drive.
-// A physical drive is a PhysicalDrive; an image is a DiscImage with a virtual
-// tray: Eject takes the disc out (NoDisc) until CloseTray, and the tray of an
-// image stays open while other drives are chosen.
+// The CD engine over the drives of a DriveList: the machine's CD drives
+// (libcdio and libcdio-paranoia), then the disc images (the program's own
+// reader), each as a drive. A physical drive is a PhysicalDrive; an image is
+// an ImageDrive with a virtual tray: Eject takes the disc out (NoDisc) until
+// CloseTray, and the tray of an image stays open while other drives are
+// chosen. An image that cannot be read is a drive with no disc, and
+// NoDiscReason says why.
 //
 // Playback: PlayTrack and PlayRange play the disc's audio sectors on the
 // sound output through a DiscPlayer on a thread of its own; DriveState is
@@ -57,6 +59,8 @@ public:
     long TrackLength(int track) override;
     bool IsAudioTrack(int track) override;
     QString FormatPosition(long frames) override;
+    CdText DiscCdText() override;
+    QString NoDiscReason() override;
 
     void PlayTrack(int track) override;
     void PlayRange(long from, long to) override;
@@ -79,7 +83,8 @@ public:
 
     // Makes one disc image file the current drive (it need not be in a listed
     // folder; it is not added to the drive list). False when the file does
-    // not exist or is no .cue/.toc/.nrg.
+    // not exist or is no .cue/.toc/.nrg; an image that exists but cannot be
+    // read is selected, with no disc.
     bool SelectImage(const QString& path);
     // The current drive's device or image path ("" before a selection).
     QString CurrentSource() const;
@@ -110,7 +115,7 @@ private:
 
     DriveList drives_;
     std::optional<CdDrive> current_;
-    std::unique_ptr<DiscImage> image_;           // the current drive, when an image
+    std::unique_ptr<ImageDrive> image_;          // the current drive, when an image
     std::unique_ptr<PhysicalDrive> physical_;    // the current drive, when a CD drive
     QSet<QString> openTrays_;                    // images whose virtual tray is open
     std::unique_ptr<DiscPlayer> player_;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/disc/CdText.h"
+
 #include <QString>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct DiscToc {
     std::vector<Track> tracks;  // track k is tracks[k - 1]
     long leadOut = 0;
     QString discId;  // CDDB disc id, 8 lower-case hex digits
+    CdText cdText;   // what a disc image's sheet says (a drive's disc: none)
 };
 
 // Reads the TOC from an open libcdio handle; an implausible TOC (no tracks,

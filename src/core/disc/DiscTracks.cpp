@@ -7,9 +7,13 @@
 void DiscTracks::read(ZARivizoX& engine) {
     tracks_.clear();
     const int count = engine.TrackCount();
-    for (int number = 1; number <= count; ++number)
+    const CdText cdText = count > 0 ? engine.DiscCdText() : CdText();
+    for (int number = 1; number <= count; ++number) {
+        const QString cdTextTitle = cdText.trackTitle(number);
         tracks_.push_back({number, engine.TrackStart(number), engine.TrackLength(number),
-                           engine.IsAudioTrack(number), DefaultTitle(number), false});
+                           engine.IsAudioTrack(number), cdTextTitle.isEmpty() ? DefaultTitle(number) : cdTextTitle,
+                           false});
+    }
     emit reset();
 }
 

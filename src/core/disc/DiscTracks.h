@@ -21,15 +21,17 @@ struct DiscTrack {
 // The tracks of the disc in the selected drive, in track order (track k is
 // track(k)): what the main window's track list shows, what an extraction
 // plan queues and what sonvale-cli lists and rips. Titles start as the
-// default titles; they are read from and written to the disc's title cache
-// file here and nowhere else. Changes are announced, so a view can follow.
+// disc's CD-Text titles or, where it has none, the default titles; they are
+// read from and written to the disc's title cache file here and nowhere
+// else. Changes are announced, so a view can follow.
 class DiscTracks : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // The tracks of the engine's current disc, with default titles and no
-    // tick; no track when the engine has no disc.
+    // The tracks of the engine's current disc, titled by its CD-Text (the
+    // default title where it names none), with no tick; no track when the
+    // engine has no disc.
     void read(ZARivizoX& engine);
     void clear();
 

@@ -63,7 +63,7 @@ void DriveList::listDevices() {
 QPair<QString, QString> DriveList::hardwareInfo(const QString& device, const QString& key) {
     if (!hardwareInfo_.contains(key)) {
         QPair<QString, QString> info;
-        if (CdIo_t* drive = openDisc(device)) {
+        if (CdIo_t* drive = openDrive(device)) {
             cdio_hwinfo_t hardware{};
             if (cdio_get_hwinfo(drive, &hardware))
                 info = {trimmed(hardware.psz_vendor), trimmed(hardware.psz_model)};

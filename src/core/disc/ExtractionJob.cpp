@@ -1,107 +1,16 @@
 #include "core/disc/ExtractionJob.h"
 
-#include "core/disc/OpenDisc.h"
+#include "core/disc/TrackReader.h"
 
 #include <algorithm>
 #include <chrono>
-#include <csetjmp>
-#include <cstring>
-
-#include <cdio/cdio.h>
-#include <cdio/paranoia/cdda.h>
-#include <cdio/paranoia/paranoia.h>
 
 namespace {
 
-constexpr int kSectorBytes = CDIO_CD_FRAMESIZE_RAW;     // 2352
-constexpr int kSectorSamples = kSectorBytes / 2;        // int16 samples
-constexpr int kChunkSectors = 75;                       // one second a chunk
-constexpr int kMaxDirectRead = 25;                      // cdio_cddap_read's limit
-constexpr int kFailAfterBadSectors = 75;                // consecutive unreadable sectors
-
-// paranoia's callback carries no user data: each reader thread keeps its
-// state for the sector being read here.
-//
-// paranoia can spend a very long time on one sector (a scratched disc) and,
-// on data that never reads the same twice, never finish it at all. The
-// callback is the only place that runs meanwhile, so it is where a read is
-// abandoned: on cancel, or when an image (where re-reading cannot help)
-// keeps paranoia busy far beyond any sound sector. It leaves paranoia with a
-// longjmp back to guardedParanoiaRead; only C frames (libcdio-paranoia) lie
-// between. The callback runs between paranoia's steps, never inside a list
-// update, so the object can still be freed; it is not read through again.
-struct ReadGuard {
-    std::jmp_buf env;
-    bool armed = false;
-    long callbacks = 0;
-    long limit = 0;  // 0: no limit
-    int readErrors = 0;
-    const std::atomic<bool>* cancel = nullptr;
-};
-thread_local ReadGuard t_guard;
-
-constexpr long kImageCallbackLimit = 2000;  // a sound image sector needs a handful
-
-void paranoiaCallback(long /*inpos*/, paranoia_cb_mode_t mode) {
-    ReadGuard& g = t_guard;
-    if (mode == PARANOIA_CB_READERR)
-        ++g.readErrors;
-    ++g.callbacks;
-    if (g.armed && ((g.cancel && g.cancel->load()) || (g.limit > 0 && g.callbacks > g.limit))) {
-        g.armed = false;
-        std::longjmp(g.env, 1);
-    }
-}
-
-// One sector through paranoia; nullptr and *abandoned when the read was
-// given up (see ReadGuard). No C++ object with a destructor lives here.
-int16_t* guardedParanoiaRead(cdrom_paranoia_t* p, int retries, long limit, const std::atomic<bool>* cancel,
-                             bool* abandoned) {
-    ReadGuard& g = t_guard;
-    g.callbacks = 0;
-    g.readErrors = 0;
-    g.limit = limit;
-    g.cancel = cancel;
-    *abandoned = false;
-    if (setjmp(g.env) != 0) {
-        *abandoned = true;
-        return nullptr;
-    }
-    g.armed = true;
-    int16_t* data = cdio_paranoia_read_limited(p, paranoiaCallback, retries);
-    g.armed = false;
-    return data;
-}
-
-int paranoiaFlags(JitterCorrection jitterMode) {
-    switch (jitterMode) {
-    case JitterCorrection::OnReadError:
-        return PARANOIA_MODE_OVERLAP | PARANOIA_MODE_VERIFY;
-    case JitterCorrection::Always:
-        return PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP;
-    case JitterCorrection::Never:
-        break;
-    }
-    return PARANOIA_MODE_DISABLE;
-}
+constexpr int kSectorSamples = 2352 / 2;  // int16 samples a sector
+constexpr int kChunkSectors = 75;          // one second a chunk
 
 }  // namespace
-
-struct ReaderState {
-    CdIo_t* cdio = nullptr;
-    cdrom_drive_t* drive = nullptr;
-    cdrom_paranoia_t* paranoia = nullptr;
-    int retries = 20;
-
-    ~ReaderState() {
-        if (paranoia)
-            cdio_paranoia_free(paranoia);
-        if (drive)
-            cdio_cddap_close_no_free_cdio(drive);
-        if (cdio)
-            cdio_destroy(cdio);
-    }
-};
 
 ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> items, Listener* listener)
     : settings_(std::move(settings)),
@@ -110,7 +19,7 @@ ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> item
       buffers_(items_.size()),
       writtenPaths_(items_.size()) {
     settings_.encoderThreads = std::clamp(settings_.encoderThreads, 1, 8);
-    settings_.bufferBytes = std::max<std::size_t>(settings_.bufferBytes, 4 * kChunkSectors * kSectorBytes);
+    settings_.bufferBytes = std::max<std::size_t>(settings_.bufferBytes, 4 * kChunkSectors * kSectorSamples * 2);
 }
 
 ExtractionJob::~ExtractionJob() {
@@ -162,27 +71,23 @@ void ExtractionJob::failAllFrom(int index, const QString& reason) {
 // The reader thread: opens the disc for itself, then reads the queued tracks
 // in queue order.
 void ExtractionJob::readerMain() {
-    ReaderState rs;
-    if (!openReader(rs)) {
-        failAllFrom(0, QStringLiteral("cannot read the disc in \"%1\"").arg(settings_.source));
+    QString why;
+    const std::unique_ptr<TrackReader> reader =
+        settings_.image ? openImageTrackReader(settings_.source, &why)
+                        : openDriveTrackReader(settings_.source, settings_.jitterMode, cancel_, &why);
+    if (!reader) {
+        failAllFrom(0, QStringLiteral("cannot read the disc in \"%1\": %2").arg(settings_.source, why));
         threadExit();
         return;
     }
-    failTracksNoLongerOnDisc(rs);
-    rs.retries = settings_.image ? 3 : 20;
-    if (settings_.jitterMode != JitterCorrection::Never) {
-        rs.paranoia = cdio_paranoia_init(rs.drive);
-        if (rs.paranoia)
-            cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(settings_.jitterMode));
-    }
-
+    failTracksNoLongerOnDisc(*reader);
     for (int i = 0; i < static_cast<int>(items_.size()) && !cancel_; ++i) {
         {
             std::lock_guard lock(mutex_);
             if (buffers_[i].discard || buffers_[i].readFailed)
                 continue;
         }
-        readTrack(i, rs);
+        readTrack(i, *reader);
     }
     {
         std::lock_guard lock(mutex_);
@@ -191,40 +96,14 @@ void ExtractionJob::readerMain() {
     threadExit();
 }
 
-// The disc through libcdio-paranoia's reader; false when it cannot be read.
-bool ExtractionJob::openReader(ReaderState& rs) {
-    rs.cdio = openDisc(settings_.source);
-    if (!rs.cdio)
-        return false;
-    rs.drive = cdio_cddap_identify_cdio(rs.cdio, CDDA_MESSAGE_FORGETIT, nullptr);
-    if (!rs.drive)
-        return false;
-    cdio_cddap_verbose_set(rs.drive, CDDA_MESSAGE_FORGETIT, CDDA_MESSAGE_FORGETIT);
-    // An image holds little-endian PCM; guessing the byte order from the
-    // audio (what paranoia does for drives) can be fooled by noise.
-    if (settings_.image)
-        rs.drive->bigendianp = 0;
-    if (cdio_cddap_open(rs.drive) != 0) {
-        cdio_cddap_close_no_free_cdio(rs.drive);
-        rs.drive = nullptr;
-        return false;
-    }
-    return true;
-}
-
 // The disc must still be the one the tracks were queued from: a track whose
 // start moved or whose end is past the disc's end now (an image that changed
 // or was cut short, another disc) is not read.
-void ExtractionJob::failTracksNoLongerOnDisc(ReaderState& rs) {
-    const track_t tracks = cdio_cddap_tracks(rs.drive);
+void ExtractionJob::failTracksNoLongerOnDisc(const TrackReader& reader) {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < items_.size(); ++i) {
         const ExtractionItem& item = items_[i];
-        const auto track = static_cast<track_t>(item.track);
-        const bool same = item.track >= 1 && item.track <= tracks && cdio_cddap_track_audiop(rs.drive, track) == 1 &&
-                          cdio_cddap_track_firstsector(rs.drive, track) == item.first &&
-                          item.end - 1 <= cdio_cddap_track_lastsector(rs.drive, track);
-        if (!same) {
+        if (!reader.holds(item.track, item.first, item.end)) {
             buffers_[i].readFailed = true;
             buffers_[i].readError =
                 QStringLiteral("track %1 of \"%2\" is no longer on the disc").arg(item.track).arg(settings_.source);
@@ -248,64 +127,27 @@ bool ExtractionJob::pushChunk(int index, Chunk&& chunk) {
     return true;
 }
 
-bool ExtractionJob::readTrack(int index, ReaderState& rs) {
+bool ExtractionJob::readTrack(int index, TrackReader& reader) {
     const ExtractionItem& item = items_[index];
-    auto fail = [&](long sector) {
-        std::lock_guard lock(mutex_);
-        buffers_[index].readFailed = true;
-        buffers_[index].readError =
-            QStringLiteral("read error at sector %1 of track %2 in \"%3\"").arg(sector).arg(item.track).arg(settings_.source);
-        dataCv_.notify_all();
-        return false;
-    };
-
-    if (rs.paranoia)
-        cdio_paranoia_seek(rs.paranoia, item.first, SEEK_SET);
-
-    long sector = item.first;
-    int badRun = 0;
-    while (sector < item.end) {
+    reader.beginTrack(item.first);
+    for (long sector = item.first; sector < item.end;) {
         if (cancel_)
             return false;
         const long count = std::min<long>(kChunkSectors, item.end - sector);
         Chunk chunk;
         chunk.pcm.resize(static_cast<size_t>(count) * kSectorSamples);
-        int16_t* out = chunk.pcm.data();
-        long done = 0;
-        while (done < count) {
+        long failedAt = sector;
+        if (!reader.read(sector, count, chunk.pcm.data(), &failedAt)) {
             if (cancel_)
                 return false;
-            if (!rs.paranoia) {
-                const long want = std::min<long>(kMaxDirectRead, count - done);
-                long got = -1;
-                for (int attempt = 0; attempt <= rs.retries && got <= 0 && !cancel_; ++attempt)
-                    got = cdio_cddap_read(rs.drive, out + done * kSectorSamples, sector + done, want);
-                if (got <= 0)
-                    return fail(sector + done);
-                done += std::min(got, want);
-            } else {
-                bool abandoned = false;
-                int16_t* data = guardedParanoiaRead(rs.paranoia, rs.retries, settings_.image ? kImageCallbackLimit : 0,
-                                                    &cancel_, &abandoned);
-                if (abandoned) {
-                    // Never read through that paranoia object again; the
-                    // next track gets a fresh one.
-                    cdio_paranoia_free(rs.paranoia);
-                    rs.paranoia = cdio_paranoia_init(rs.drive);
-                    if (rs.paranoia)
-                        cdio_paranoia_modeset(rs.paranoia, paranoiaFlags(settings_.jitterMode));
-                    if (cancel_)
-                        return false;
-                    return fail(sector + done);
-                }
-                if (!data)
-                    return fail(sector + done);
-                badRun = t_guard.readErrors > 0 ? badRun + 1 : 0;
-                if (badRun >= kFailAfterBadSectors)
-                    return fail(sector + done);
-                std::memcpy(out + done * kSectorSamples, data, kSectorBytes);
-                ++done;
-            }
+            std::lock_guard lock(mutex_);
+            buffers_[index].readFailed = true;
+            buffers_[index].readError = QStringLiteral("read error at sector %1 of track %2 in \"%3\"")
+                                            .arg(failedAt)
+                                            .arg(item.track)
+                                            .arg(settings_.source);
+            dataCv_.notify_all();
+            return false;
         }
         sector += count;
         chunk.endSector = sector;

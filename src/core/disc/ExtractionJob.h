@@ -22,8 +22,11 @@ struct ExtractionItem {
     long end = 0;       // one past the last sector
 };
 
+class TrackReader;
+
 // The worker side of an extraction: one reader thread reads the queued
-// tracks in order (libcdio-paranoia) into bounded buffers, and up to N
+// tracks in order (a TrackReader: libcdio-paranoia for a CD drive, the
+// program's own reader for a disc image) into bounded buffers, and up to N
 // encoder threads take the tracks in queue order, each with its own
 // EncoderSession, so reading runs ahead of encoding and two tracks can be
 // encoded at once. Everything is reported through the Listener, called on the
@@ -33,7 +36,8 @@ public:
     struct Settings {
         QString source;               // image file or device path
         bool image = true;
-        // Never: paranoia off; OnReadError: overlap checking; Always: full paranoia.
+        // A CD drive's: Never: paranoia off; OnReadError: overlap checking;
+        // Always: full paranoia. An image reads the same every time.
         JitterCorrection jitterMode = JitterCorrection::Never;
         EncoderObject* encoder = nullptr;  // the encoder every track goes through (not owned)
         int encoderThreads = 2;
@@ -78,15 +82,14 @@ private:
     };
 
     void readerMain();
-    bool openReader(struct ReaderState& rs);
-    void failTracksNoLongerOnDisc(struct ReaderState& rs);
+    void failTracksNoLongerOnDisc(const TrackReader& reader);
     void encoderMain();
     int takeNextTrack();
     void encodeTrack(int index);
     std::unique_ptr<EncoderSession> openSession(int index);
     bool copyChunks(int index, EncoderSession& session, QString& failure);
     void giveUp(int index, const QString& reason);
-    bool readTrack(int index, struct ReaderState& rs);
+    bool readTrack(int index, TrackReader& reader);
     bool pushChunk(int index, Chunk&& chunk);  // false: stop reading this track
     void failAllFrom(int index, const QString& reason);
     void threadExit();

@@ -9,14 +9,11 @@ typedef struct _CdIo CdIo_t;
 void ensureCdioQuiet();
 
 // True for a disc image file by its extension (case-insensitive): .cue
-// (BIN/CUE), .toc (cdrdao), .nrg (Nero).
+// (CUE sheet), .toc (cdrdao), .nrg (Nero).
 bool isDiscImage(const QString& path);
 
-// The one way the program opens a disc with libcdio, for the drive list,
-// the table of contents, extraction and playback alike: a disc image (see
-// isDiscImage) or else a drive's device. nullptr when it cannot be opened.
-// A Nero image whose chunk table is not sound is not opened. libcdio's cdrdao
-// driver looks for the files a .toc names relative to the current folder,
-// not the .toc's own folder, so a .toc with relative names is opened through
-// a temporary copy that names them by absolute path.
-CdIo_t* openDisc(const QString& source);
+// The one way the program opens a CD drive, for the drive list, the table of
+// contents, extraction and playback alike: libcdio's handle of the drive's
+// device; nullptr when it cannot be opened. A disc image is never opened
+// here: the program's own reader opens it (ImageDisc::open).
+CdIo_t* openDrive(const QString& device);

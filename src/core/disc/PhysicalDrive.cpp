@@ -23,7 +23,7 @@ PhysicalDrive::~PhysicalDrive() { forgetDisc(); }
 
 bool PhysicalDrive::openHandle() {
     if (!cdio_)
-        cdio_ = openDisc(device_);
+        cdio_ = openDrive(device_);
     return cdio_ != nullptr;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/disc/CdText.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -48,6 +50,12 @@ public:
     virtual bool IsAudioTrack(int track) = 0;
     // minutes:seconds of 75-frame seconds, also for differences.
     virtual QString FormatPosition(long frames) = 0;
+    // The disc's CD-Text; an engine that reads none gives empty texts.
+    virtual CdText DiscCdText() { return {}; }
+    // Why the current drive holds no readable disc, when the engine can tell
+    // (a disc image that cannot be read: what is wrong with it); "" when it
+    // holds one, has its tray open or the engine cannot tell.
+    virtual QString NoDiscReason() { return {}; }
 
     // Playback
     virtual void PlayTrack(int track) = 0;

@@ -6,14 +6,6 @@
 #include "core/encode/EncoderSet.h"
 #include "core/encode/OutputFile.h"
 
-namespace {
-
-// What the files of the engine's disc say about the album: the album data
-// of its last CDDB import.
-AlbumData discAlbumData(ZARivizoX& engine) { return ReadAlbumData(engine.DiscId()); }
-
-}  // namespace
-
 ExtractionPlan::ExtractionPlan(EncoderSet& encoders, const OutputSettings& settings, const QString& saveFolder)
     : encoders_(encoders), settings_(settings), saveFolder_(saveFolder) {}
 
@@ -56,9 +48,10 @@ std::vector<ExtractionPlan::QueuedTrack> ExtractionPlan::QueueTickedTracks(
     engine.ClearQueue();
     reserved_ = ReservedNames();
     tracks.applyToEveryTitle(SanitizeTitle);
+    const AlbumData album = AlbumDataFor(engine.DiscId(), engine.DiscCdText());
     std::vector<QueuedTrack> queued;
     for (int track : tracks.tickedTracks()) {
-        queued.push_back(queueTrack(engine, tracks, track));
+        queued.push_back(queueTrack(engine, tracks, track, album));
         if (each)
             each(queued.back());
     }
@@ -67,17 +60,18 @@ std::vector<ExtractionPlan::QueuedTrack> ExtractionPlan::QueueTickedTracks(
 
 // The existing-file rule, carried on until the name is free of every file in
 // the folder and of the job's earlier tracks; then the track is queued with
-// what its file says about it: its title, not the blanks its name needed.
-ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track) {
+// what its file says about it (its title, not the blanks its name needed)
+// and its album.
+ExtractionPlan::QueuedTrack ExtractionPlan::queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track,
+                                                       const AlbumData& album) {
     QueuedTrack result;
     result.track = track;
     TrackTags tags;
     tags.title = tracks.track(track).title;
     tags.trackNumber = track;
     tags.trackTotal = tracks.count();
-    const AlbumData album = discAlbumData(engine);
-    tags.album = album.title;
     tags.artist = album.artist;
+    tags.album = album.title;
     tags.year = album.year;
     tags.genre = album.genre;
     const auto chosen = ChooseOutputFile(saveFolder_, tags.title, OutputExtension(settings_.format), reserved_);

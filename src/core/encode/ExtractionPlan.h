@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+struct AlbumData;
 class DiscTracks;
 class EncoderSet;
 class ZARivizoX;
@@ -14,7 +15,9 @@ class ZARivizoX;
 // save folder and the output settings. The plan sanitises the titles, names
 // each ticked track's file (the naming rule, free of every file in the folder
 // and of the job's earlier tracks), says what the file carries about its
-// track, sets the format's encoder up and queues the tracks on the CD engine.
+// track and its album (AlbumDataFor: a CDDB import's album data, else the
+// disc's CD-Text), sets the format's encoder up and queues the tracks on the
+// CD engine.
 // The main window and sonvale-cli both extract through it, so the same
 // choices give the same files.
 class ExtractionPlan {
@@ -48,7 +51,7 @@ public:
                                                const std::function<void(const QueuedTrack&)>& each = {});
 
 private:
-    QueuedTrack queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track);
+    QueuedTrack queueTrack(ZARivizoX& engine, DiscTracks& tracks, int track, const AlbumData& album);
     QString wmaRefusal();
 
     EncoderSet& encoders_;

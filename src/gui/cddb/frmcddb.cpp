@@ -14,6 +14,7 @@
 #include "gui/controls/SkipOnFailure.h"
 #include "gui/disc/TrackListAccess.h"
 #include "gui/main/StatusPanels.h"
+#include "gui/skin/SkinCommands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -91,6 +92,8 @@ void openCddbWindow(QPointer<frmcddb>& window, const CddbWindowHost& host) {
     window->show();
     window->raise();
     window->activateWindow();
+    if (host.skin)
+        skipOnFailure([&host] { SkinCommands::ApplyStoredHue(*host.skin); });
     skipOnFailure([&window, &host] { window->lstCDdrives->setCurrentIndex(host.trackList.SelectedDrive()); });
 }
 
@@ -243,6 +246,10 @@ void frmcddb::connectHandlers() {
 // component reads the disc of a drive by its name in the list, and the
 // server boxes as each command found them.
 void frmcddb::Form_Load() {
+    // The window-load skin steps; the CDDB command applies the hue once the
+    // window shows.
+    if (host_.skin)
+        skipOnFailure([this] { SkinCommands::RunWindowLoadSteps(*host_.skin, this, false); });
     skipOnFailure([this] {
         objCDDB = std::make_shared<DezezEVE>(host_.engine, [boxes = serverBoxes_] { return *boxes; });
         lstCDdrives->addItems(objCDDB->DriveNames());

@@ -22,6 +22,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class StatusPanels;
+class Skin;
 class TrackListAccess;
 class ZARivizoX;
 
@@ -33,6 +34,7 @@ struct CddbWindowHost {
     TrackListAccess& trackList;
     StatusPanels& status;
     MessageBoxes& messages;
+    Skin* skin = nullptr;  // the main window's skinning component
 };
 
 class frmcddb;

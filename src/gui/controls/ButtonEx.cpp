@@ -298,19 +298,19 @@ bool ButtonEx::event(QEvent* event) {
             emit Click();
         return true;
     }
-    if (event->type() == QEvent::ToolTip) {
-        showPictureToolTip(*static_cast<QHelpEvent*>(event));
+    if (event->type() == QEvent::ToolTip && showPictureToolTip(*static_cast<QHelpEvent*>(event)))
         return true;
-    }
     return QWidget::event(event);
 }
 
-void ButtonEx::showPictureToolTip(const QHelpEvent& event) {
+// Over the picture its ToolTipText shows; elsewhere the tooltip the window
+// gave the control, if any.
+bool ButtonEx::showPictureToolTip(const QHelpEvent& event) {
     const QRect picture = PictureRect();
-    if (!m_toolTipText.isEmpty() && picture.contains(event.pos()))
-        QToolTip::showText(event.globalPos(), m_toolTipText, this, picture);
-    else
-        QToolTip::hideText();
+    if (m_toolTipText.isEmpty() || !picture.contains(event.pos()))
+        return false;
+    QToolTip::showText(event.globalPos(), m_toolTipText, this, picture);
+    return true;
 }
 
 // --- drawing --------------------------------------------------------------------

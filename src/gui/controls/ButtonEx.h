@@ -79,7 +79,7 @@ public:
     void setPicture(const QPixmap& picture);
     bool RightToLeft() const { return m_rightToLeft; }
     void setRightToLeft(bool rightToLeft);
-    // Shown over the picture only.
+    // Shown over the picture; elsewhere the widget's own toolTip() shows.
     QString ToolTipText() const { return m_toolTipText; }
     void setToolTipText(const QString& text);
     // The picture's colour left unpainted. An invalid colour stands for the
@@ -147,7 +147,7 @@ private:
     void changed(const char* property, bool redraw);
     void grabAccessKey();
     void applyMousePointer();
-    void showPictureToolTip(const QHelpEvent& event);
+    bool showPictureToolTip(const QHelpEvent& event);
     QRect pictureRectIn(int state) const;
     void drawEdges(QPainter& painter, int state) const;
     void drawCaption(QPainter& painter, int state) const;

@@ -5,6 +5,7 @@
 #include "core/files/CheckDir.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
+#include "gui/controls/ButtonEx.h"
 #include "gui/controls/ControlPictures.h"
 #include "gui/controls/HoverImage.h"
 #include "gui/controls/MessageBoxes.h"
@@ -12,6 +13,7 @@
 #include "gui/convert/frmMP3.h"
 #include "gui/convert/frmOgg.h"
 #include "gui/files/BrowseForFolder.h"
+#include "gui/skin/SkinCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,10 +76,10 @@ void selectInCode(QComboBox* list, int index) {
 
 }  // namespace
 
-frmconverter* openFileConverter(QWidget* mainWindow, MessageBoxes& messages) {
+frmconverter* openFileConverter(QWidget* mainWindow, MessageBoxes& messages, Skin* skin) {
     static QPointer<frmconverter> converter;
     if (!converter) {
-        converter = new frmconverter(messages, mainWindow);
+        converter = new frmconverter(messages, mainWindow, skin);
         converter->setAttribute(Qt::WA_DeleteOnClose);
         if (mainWindow)
             QObject::connect(mainWindow, &QObject::destroyed, converter, &QWidget::close);
@@ -87,14 +89,11 @@ frmconverter* openFileConverter(QWidget* mainWindow, MessageBoxes& messages) {
     converter->activateWindow();
     if (mainWindow)
         mainWindow->showMinimized();
-    if (SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin")) == QStringLiteral("none"))
-        converter->UseOwnDrawnControls();
-    else
-        converter->UseSkinnableControls();
+    SkinCommands::ChooseControlSet(converter->controlSets);
     return converter;
 }
 
-frmconverter::frmconverter(MessageBoxes& messages, QWidget* mainWindow)
+frmconverter::frmconverter(MessageBoxes& messages, QWidget* mainWindow, Skin* skin)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       messages(messages), mainWindow(mainWindow) {
@@ -113,9 +112,15 @@ frmconverter::frmconverter(MessageBoxes& messages, QWidget* mainWindow)
     layout->addWidget(buildOutputPanel());
     layout->addWidget(buildConvertRow());
     setCentralWidget(central);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdConvert, cmdsaveto, cmdopen})
+        controlSets.AddSkinnable(control);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdconvert1, cmdsaveto2})
+        controlSets.AddOwnDrawn(control);
     UseSkinnableControls();
     connectHandlers();
     loadWindow();
+    if (skin)
+        SkinCommands::RunWindowLoadSteps(*skin, this);
     setFixedSize(sizeHint().expandedTo(QSize(640, 480)));
 }
 
@@ -150,9 +155,8 @@ QWidget* frmconverter::buildOutputPanel() {
     outputfile->setReadOnly(true);
     cmdsaveto = new QPushButton(QStringLiteral("Save to"), saveto);
     cmdsaveto->setToolTip(QStringLiteral("Output directory"));
-    cmdsaveto2 = new QPushButton(QStringLiteral("Save to"), saveto);
+    cmdsaveto2 = MakeOwnDrawnButton(QStringLiteral("Save to"), saveto);
     cmdsaveto2->setToolTip(cmdsaveto->toolTip());
-    cmdsaveto2->setFlat(true);
     cmdopen = new QPushButton(QStringLiteral("Open"), saveto);
     cmdopen->setToolTip(QStringLiteral("Open output directory"));
     const QPixmap folder = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(20, 20);
@@ -200,8 +204,7 @@ QWidget* frmconverter::buildOutputPanel() {
 QWidget* frmconverter::buildConvertRow() {
     auto* row = new QGroupBox;
     cmdConvert = new QPushButton(kConvert, row);
-    cmdconvert1 = new QPushButton(kConvert, row);
-    cmdconvert1->setFlat(true);
+    cmdconvert1 = MakeOwnDrawnButton(kConvert, row);
     ProgressConvert = new cpvProgressBar(row);
     ProgressConvert->setBarPicture(ProgressBarPicture());
     ProgressConvert->setCaptionFormat(2);
@@ -236,7 +239,7 @@ void frmconverter::connectHandlers() {
     connect(mnudelete, &QAction::triggered, this, &frmconverter::on_mnudelete_click);
     connect(mnuexit, &QAction::triggered, this, &frmconverter::on_mnuexit_click);
     connect(cmdsaveto, &QPushButton::clicked, this, &frmconverter::on_cmdsaveto_click);
-    connect(cmdsaveto2, &QPushButton::clicked, this, &frmconverter::on_cmdsaveto_click);
+    connect(cmdsaveto2, &ButtonEx::Click, this, &frmconverter::on_cmdsaveto_click);
     connect(cmdopen, &QPushButton::clicked, this, &frmconverter::on_cmdopen_click);
     connect(Image2, &HoverImage::clicked, this, &frmconverter::on_cmdopen_click);
     connect(Image1, &HoverImage::entered, this, [this] {
@@ -244,7 +247,7 @@ void frmconverter::connectHandlers() {
         Image2->show();
     });
     connect(cmdConvert, &QPushButton::clicked, this, &frmconverter::on_cmdConvert_click);
-    connect(cmdconvert1, &QPushButton::clicked, this, &frmconverter::on_cmdConvert_click);
+    connect(cmdconvert1, &ButtonEx::Click, this, &frmconverter::on_cmdConvert_click);
     connect(Timer1, &QTimer::timeout, this, &frmconverter::on_Timer1_timer);
     connect(FileR, &AudioFile::AudioFileError, this, &frmconverter::on_FileR_AudioFileError);
     connect(FileW, &AudioFile::AudioFileError, this, &frmconverter::on_FileW_AudioFileError);
@@ -262,20 +265,6 @@ void frmconverter::loadWindow() {
     FileR->StartFlag = true;
     outputfile->setText(
         SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("save2")).value_or(QString()));
-}
-
-void frmconverter::UseSkinnableControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdConvert, cmdsaveto, cmdopen})
-        w->show();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdconvert1, cmdsaveto2})
-        w->hide();
-}
-
-void frmconverter::UseOwnDrawnControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdConvert, cmdsaveto, cmdopen})
-        w->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdconvert1, cmdsaveto2})
-        w->show();
 }
 
 // ---- The output panel ----
@@ -499,7 +488,7 @@ void frmconverter::on_cmdopen_click() { QDesktopServices::openUrl(QUrl::fromLoca
 
 void frmconverter::setConvertCaptions(const QString& caption) {
     cmdConvert->setText(caption);
-    cmdconvert1->setText(caption);
+    cmdconvert1->setCaption(caption);
 }
 
 void frmconverter::on_cmdConvert_click() {

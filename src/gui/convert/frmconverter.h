@@ -3,6 +3,7 @@
 // format, frequency, channels, bits, output rate) and the conversion run,
 // one file after another, with progress and Cancel.
 #include "core/convert/ConverterFormats.h"
+#include "gui/skin/ControlSets.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <functional>
 
 class AudioFile;
+class ButtonEx;
 class HoverImage;
 class MessageBoxes;
 class QAction;
@@ -22,26 +24,31 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class Skin;
 class cpvProgressBar;
 
 class frmconverter;
 
 // The main window's "File C&onverter" command: shows the converter (the one
 // already open, unchanged, when there is one), minimises the main window,
-// and shows the button set the "skin" setting asks for. `messages` must
-// outlive the window.
-frmconverter* openFileConverter(QWidget* mainWindow, MessageBoxes& messages);
+// and shows the button set the "skin" setting asks for. A new converter
+// wears the skin of `skin`, the main window's skinning component. `messages`
+// and `skin` must outlive the window.
+frmconverter* openFileConverter(QWidget* mainWindow, MessageBoxes& messages, Skin* skin = nullptr);
 
 class frmconverter : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmconverter(MessageBoxes& messages, QWidget* mainWindow = nullptr);
+    // With a skinning component the window runs the skin steps of a window's
+    // load.
+    explicit frmconverter(MessageBoxes& messages, QWidget* mainWindow = nullptr, Skin* skin = nullptr);
     ~frmconverter() override;
 
-    // The button sets: the plain buttons shown with a skin, their twins
-    // without one.
-    void UseSkinnableControls();
-    void UseOwnDrawnControls();
+    // The button sets: the plain buttons shown with a skin, their own-drawn
+    // twins without one.
+    ControlSets controlSets;
+    void UseSkinnableControls() { controlSets.UseSkinnableControls(); }
+    void UseOwnDrawnControls() { controlSets.UseOwnDrawnControls(); }
 
     // The options of the MP3 and Ogg Vorbis output, opened by "Set": the
     // modal dialogs frmMP3 and frmOgg. They edit FileW and then call
@@ -61,7 +68,7 @@ public:
     QGroupBox* saveto;
     QLineEdit* outputfile;
     QPushButton* cmdsaveto;
-    QPushButton* cmdsaveto2;
+    ButtonEx* cmdsaveto2;
     QPushButton* cmdopen;
     HoverImage* Image1;
     HoverImage* Image2;
@@ -75,7 +82,7 @@ public:
     QPushButton* cmdMP3;
     QComboBox* cmbG723Bits;
     QPushButton* cmdConvert;
-    QPushButton* cmdconvert1;
+    ButtonEx* cmdconvert1;
     cpvProgressBar* ProgressConvert;
     QAction* mnuadd;
     QAction* mnuremove;

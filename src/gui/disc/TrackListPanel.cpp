@@ -128,6 +128,7 @@ void TrackListPanel::on_cboDevices_currentIndexChanged(int index) {
         }
     }
     Timer1->start();
+    showNoDiscReason();
     CurrentDiscId = engine_.DiscId();
     TitleCacheFound = QFileInfo::exists(TitleCacheFile(CurrentDiscId));
     if (TitleCacheFound)
@@ -243,6 +244,7 @@ void TrackListPanel::showDriveState() {
         status_.SetStatusPanelText(1, QStringLiteral("No Disc Loaded..."));
         tracks_.clear();
         DiscMissing = true;
+        showNoDiscReason();
         break;
     case DriveStatus::DiscIdle:
         status_.SetStatusPanelText(1, QStringLiteral("Disc Loaded..."));
@@ -253,6 +255,13 @@ void TrackListPanel::showDriveState() {
     case DriveStatus::Paused: status_.SetStatusPanelText(1, QStringLiteral("Paused...")); break;
     default: status_.SetStatusPanelText(1, QStringLiteral("No Status")); break;
     }
+}
+
+// The drive list's tooltip says why the chosen drive holds no readable disc
+// (a disc image the engine cannot read), and is empty otherwise.
+void TrackListPanel::showNoDiscReason() {
+    const QString reason = engine_.NoDiscReason();
+    cboDevices->setToolTip(reason.isEmpty() ? QString() : QStringLiteral("No readable disc: ") + reason);
 }
 
 // ---- Title cache ----

@@ -89,6 +89,7 @@ private:
     void readDisc();
     void rebuildSpeedList();
     void showDriveState();
+    void showNoDiscReason();
     QTreeWidgetItem* trackRow(int track) const;
 
     ZARivizoX& engine_;

@@ -8,6 +8,7 @@
 #include "core/files/FolderOpener.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
+#include "gui/controls/ButtonEx.h"
 #include "gui/controls/ControlPictures.h"
 #include "gui/controls/HoverImage.h"
 #include "gui/controls/MessageBoxes.h"
@@ -18,6 +19,7 @@
 #include "gui/encode/OutputSettingsFrame.h"
 #include "gui/files/BrowseForFolder.h"
 #include "gui/main/StatusPanels.h"
+#include "gui/skin/ControlSets.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -27,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -115,12 +116,8 @@ QWidget* ExtractionPanel::buildProgressColumn() {
     prgtotal = makeProgressBar(column);
     cmdgo = new QPushButton(QStringLiteral("Extract"), column);
     cmdcancel = new QPushButton(QStringLiteral("Cancel"), column);
-    cmdgo1 = new QToolButton(column);
-    cmdgo1->setText(cmdgo->text());
-    cmdgo1->setAutoRaise(true);
-    cmdcancel1 = new QToolButton(column);
-    cmdcancel1->setText(cmdcancel->text());
-    cmdcancel1->setAutoRaise(true);
+    cmdgo1 = MakeOwnDrawnButton(cmdgo->text(), column);
+    cmdcancel1 = MakeOwnDrawnButton(cmdcancel->text(), column);
     layout->addWidget(cmdgo1, 2, 1);
     layout->addWidget(cmdcancel1, 2, 2);
     layout->addWidget(new QLabel(QStringLiteral("Current"), column), 0, 0);
@@ -130,24 +127,20 @@ QWidget* ExtractionPanel::buildProgressColumn() {
     layout->addWidget(cmdgo, 2, 1);
     layout->addWidget(cmdcancel, 2, 2);
     layout->setRowStretch(3, 1);
-    for (QAbstractButton* extract : std::initializer_list<QAbstractButton*>{cmdgo, cmdgo1})
-        connect(extract, &QAbstractButton::clicked, this, &ExtractionPanel::on_cmdgo_clicked);
-    for (QAbstractButton* cancel : std::initializer_list<QAbstractButton*>{cmdcancel, cmdcancel1})
-        connect(cancel, &QAbstractButton::clicked, this, &ExtractionPanel::on_cmdcancel_clicked);
+    connect(cmdgo, &QPushButton::clicked, this, &ExtractionPanel::on_cmdgo_clicked);
+    connect(cmdgo1, &ButtonEx::Click, this, &ExtractionPanel::on_cmdgo_clicked);
+    connect(cmdcancel, &QPushButton::clicked, this, &ExtractionPanel::on_cmdcancel_clicked);
+    connect(cmdcancel1, &ButtonEx::Click, this, &ExtractionPanel::on_cmdcancel_clicked);
     return column;
 }
 
-void ExtractionPanel::UseControlSet(bool skinned) {
-    cmdgo->setVisible(skinned);
-    cmdcancel->setVisible(skinned);
-    cmdgo1->setVisible(!skinned);
-    cmdcancel1->setVisible(!skinned);
-    cmdfilename->setVisible(skinned);
-    openf2->setVisible(skinned);
-    cmdfilename1->setVisible(false);
-    openf21->setVisible(false);
-    cmdfilename21->setVisible(!skinned);
-    openf1->setVisible(!skinned);
+void ExtractionPanel::AddControlSets(ControlSets& sets) const {
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdgo, cmdcancel, cmdfilename, openf2})
+        sets.AddSkinnable(control);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdgo1, cmdcancel1, cmdfilename21, openf1})
+        sets.AddOwnDrawn(control);
+    sets.AddHotImage(cmdfilename1);
+    sets.AddHotImage(openf21);
 }
 
 bool ExtractionPanel::eventFilter(QObject* watched, QEvent* event) {

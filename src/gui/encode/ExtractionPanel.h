@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+class ButtonEx;
+class ControlSets;
 class EncoderSet;
 class FolderOpener;
 class HoverImage;
@@ -14,7 +16,6 @@ class MessageBoxes;
 class OutputSettingsFrame;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class StatusPanels;
 class TrackListAccess;
 class cpvProgressBar;
@@ -47,8 +48,8 @@ public:
     cpvProgressBar* prgtotal = nullptr;
     QPushButton* cmdgo = nullptr;      // "Extract"
     QPushButton* cmdcancel = nullptr;  // "Cancel"
-    QToolButton* cmdgo1 = nullptr;     // the plain look's twins
-    QToolButton* cmdcancel1 = nullptr;
+    ButtonEx* cmdgo1 = nullptr;        // the plain look's twins
+    ButtonEx* cmdcancel1 = nullptr;
 
     // Job state
     ZARivizoX* m_objRipper = nullptr;
@@ -73,8 +74,9 @@ public:
     void SelectFirstFormat();
     void RestoreSaveFolder();
     void FillQualityLists();
-    // The standard buttons with a skin, the twins with the skin "none".
-    void UseControlSet(bool skinned);
+    // The standard buttons into the skinnable set; the twins and the resting
+    // pictures into the own-drawn one, the hot pictures as hot images.
+    void AddControlSets(ControlSets& sets) const;
     // Closing the window during a job: the engine stops and lets go of the
     // encoders and files before the window that owns the encoders goes; the
     // job ends without messages, as the window is going.

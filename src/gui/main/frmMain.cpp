@@ -4,7 +4,6 @@
 #include "core/disc/TrackTitles.h"
 #include "core/disc/ZARivizoX.h"
 #include "core/files/CheckDir.h"
-#include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
 #include "gui/controls/CentreOnScreen.h"
 #include "gui/controls/MessageBoxes.h"
@@ -16,6 +15,8 @@
 #include "gui/main/HelpCommands.h"
 #include "gui/main/frmAbout.h"
 #include "gui/player/PlayerPanel.h"
+#include "gui/skin/Skin.h"
+#include "gui/skin/SkinCommands.h"
 #include "gui/tags/frmChoose.h"
 
 #include <QAction>
@@ -45,6 +46,7 @@ frmMain::frmMain(ZARivizoX& engine, MessageBoxes& messages, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    skn = new Skin(this);
     buildPanels();
     buildMenus();
     buildStatusBar();
@@ -65,6 +67,8 @@ void frmMain::buildPanels() {
     layout->addWidget(Frame4);
     central->setMinimumWidth(kWindowWidth);
     setCentralWidget(central);
+    Frame1->AddControlSets(controlSets_);
+    Frame4->AddControlSets(controlSets_);
 }
 
 // The panels talk to one another only through these connections and the
@@ -196,7 +200,7 @@ void frmMain::SetStatusPanelText(int panel, const QString& text) {
 void frmMain::Form_Load() {
     skipOnFailure([this] { ensureCddbFolder(); });
     skipOnFailure([this] { fitWindowHeight(); });
-    skipOnFailure([this] { applySkin(); });
+    skipOnFailure([this] { SkinCommands::RunMainWindowLoadSteps(*skn, this, controlSets_); });
     skipOnFailure([this] { Frame4->SelectFirstFormat(); });
     skipOnFailure([this] { centreOnScreen(this); });
     skipOnFailure([this] { TrackList->FillDriveList(); });
@@ -214,18 +218,6 @@ void frmMain::ensureCddbFolder() { CheckDir(TitleCacheFolder() + QStringLiteral(
 void frmMain::fitWindowHeight() {
     adjustSize();
     setFixedSize(sizeHint());
-}
-
-// The skin setting chooses the control set: the standard buttons while a
-// skin is worn, the flat twins with the skin "none".
-void frmMain::applySkin() {
-    const QString skin = SettingsStore::ReadText(HKEY_CURRENT_USER, ProgramKey, QStringLiteral("skin")).value_or(QString());
-    useControlSet(skin != QStringLiteral("none"));
-}
-
-void frmMain::useControlSet(bool skinned) {
-    Frame1->UseControlSet(skinned);
-    Frame4->UseControlSet(skinned);
 }
 
 // ---- Unload ----
@@ -303,21 +295,22 @@ void frmMain::on_mnuJitterNever_triggered() { engine_.setJitterMode(JitterCorrec
 void frmMain::on_mnuJitterOnError_triggered() { engine_.setJitterMode(JitterCorrection::OnReadError); }
 void frmMain::on_mnuJitterAlways_triggered() { engine_.setJitterMode(JitterCorrection::Always); }
 
-void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_); }
-void frmMain::on_mnuConverter_triggered() { openFileConverter(this, messages_); }
+void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_, skn); }
+
+// From now on the skin commands switch the converter's controls as well.
+void frmMain::on_mnuConverter_triggered() { controlSets_.Add(openFileConverter(this, messages_, skn)->controlSets); }
+
+void frmMain::on_mnuRandomHue_triggered() { SkinCommands::RandomHue(*skn); }
+void frmMain::on_mnuNoSkin_triggered() { SkinCommands::NoSkin(*skn, controlSets_); }
+void frmMain::on_mnuChangeSkin_triggered() { SkinCommands::ChangeSkin(*skn, this, controlSets_); }
 
 void frmMain::on_mnuPopPlay_triggered() { Frame1->on_cmdplay_clicked(); }
 void frmMain::on_mnuPopForward_triggered() { Frame1->on_cmdForward_clicked(); }
 void frmMain::on_mnuPopBack_triggered() { Frame1->on_cmdback_clicked(); }
 
 void frmMain::on_mnuCDDB_triggered() {
-    openCddbWindow(cddbWindow_, CddbWindowHost{this, engine_, *TrackList, *this, messages_});
+    openCddbWindow(cddbWindow_, CddbWindowHost{this, engine_, *TrackList, *this, messages_, skn});
 }
-
-// The skin commands open nothing: they do nothing.
-void frmMain::on_mnuRandomHue_triggered() {}
-void frmMain::on_mnuNoSkin_triggered() {}
-void frmMain::on_mnuChangeSkin_triggered() {}
 
 // ---- Help and the web links ----
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/encode/EncoderSet.h"
 #include "gui/main/StatusPanels.h"
+#include "gui/skin/ControlSets.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +18,7 @@ class QLabel;
 class QMenu;
 class QPoint;
 class QStatusBar;
+class Skin;
 class TrackListPanel;
 class ZARivizoX;
 class frmcddb;
@@ -36,6 +38,15 @@ public:
 
     QString StatusPanelText(int panel) const override;
     void SetStatusPanelText(int panel, const QString& text) override;
+
+    // The skinning component: every window the program skins wears the skin
+    // it holds.
+    Skin* skn = nullptr;
+
+    // Shows the skinnable or the own-drawn controls, here and on the File
+    // Converter.
+    void UseSkinnableControls() { controlSets_.UseSkinnableControls(); }
+    void UseOwnDrawnControls() { controlSets_.UseOwnDrawnControls(); }
 
     TrackListPanel* TrackList = nullptr;
     PlayerPanel* Frame1 = nullptr;      // player panel
@@ -132,14 +143,12 @@ private:
     void buildHelpMenu();
     void buildContextMenu();
     void buildStatusBar();
-    void useControlSet(bool skinned);
     void setExtractorShown(bool shown);
 
     // Load, in order; a failing step does not stop the next.
     void Form_Load();
     void ensureCddbFolder();
     void fitWindowHeight();
-    void applySkin();
 
     // Unload, in order; a failing step does not stop the next.
     void Form_Unload();
@@ -149,6 +158,8 @@ private:
     MessageBoxes& messages_;
     EncoderSet encoders_;
     QPointer<frmcddb> cddbWindow_;  // the CDDB window while it is open
+    // The main window's controls and those of the File Converter once opened.
+    ControlSets controlSets_;
     std::array<QLabel*, 4> statusPanels_{};
     QPointer<frmAbout> about_;  // the About window while it is loaded
 };

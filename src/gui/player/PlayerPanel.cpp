@@ -4,9 +4,11 @@
 #include "core/disc/ZARivizoX.h"
 #include "core/player/PlayerRules.h"
 #include "core/player/VolumeControl.h"
+#include "gui/controls/ButtonEx.h"
 #include "gui/controls/SkipOnFailure.h"
 #include "gui/disc/TrackListAccess.h"
 #include "gui/main/StatusPanels.h"
+#include "gui/skin/ControlSets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +21,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,10 +41,14 @@ PlayerPanel::PlayerPanel(ZARivizoX& engine, TrackListAccess& tracks, StatusPanel
     Slider1->setSingleStep(kSliderSingleStep);
     Slider1->setPageStep(kSliderPageStep);
     connect(Slider1, &QSlider::valueChanged, this, &PlayerPanel::on_Slider1_valueChanged);
+    Frame21 = new QFrame(this);
+    Frame21->setFrameShape(QFrame::HLine);
+    Frame21->setFrameShadow(QFrame::Sunken);
     auto* row = new QHBoxLayout;
     row->addWidget(buildTransportButtons(), 1);
     row->addWidget(buildMixerControls());
     layout->addWidget(Slider1);
+    layout->addWidget(Frame21);
     layout->addLayout(row);
 
     Timer2 = new QTimer(this);
@@ -63,13 +68,11 @@ QWidget* PlayerPanel::buildTransportButtons() {
     addTransportCommand("5", "Eject CD", "Eject CD", cmdeject, cmdeject1, &PlayerPanel::on_cmdeject_clicked);
     addTransportCommand("6", "Close CD Tray", "Close CD Tray", cmdload, cmdload1, &PlayerPanel::on_cmdload_clicked);
     cmdextract = new QPushButton(QStringLiteral("Extract"), box);
-    cmdextract1 = new QToolButton(box);
-    cmdextract1->setText(QStringLiteral("Extract"));
-    cmdextract1->setAutoRaise(true);
+    cmdextract1 = MakeOwnDrawnButton(QStringLiteral("Extract"), box);
     connect(cmdextract, &QPushButton::clicked, this, &PlayerPanel::on_cmdextract_clicked);
-    connect(cmdextract1, &QToolButton::clicked, this, &PlayerPanel::on_cmdextract_clicked);
-    const QList<QAbstractButton*> standard = {cmdplay, cmdpause, cmdstop, cmdback, cmdForward, cmdeject, cmdload, cmdextract};
-    const QList<QAbstractButton*> twins = {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1};
+    connect(cmdextract1, &ButtonEx::Click, this, &PlayerPanel::on_cmdextract_clicked);
+    const QList<QWidget*> standard = {cmdplay, cmdpause, cmdstop, cmdback, cmdForward, cmdeject, cmdload, cmdextract};
+    const QList<QWidget*> twins = {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1};
     for (int i = 0; i < standard.size(); ++i) {
         standard[i]->setParent(box);
         twins[i]->setParent(box);
@@ -80,13 +83,11 @@ QWidget* PlayerPanel::buildTransportButtons() {
 }
 
 void PlayerPanel::addTransportCommand(const QString& webdingsLetter, const QString& tip, const QString& twinTip,
-                                      QPushButton*& button, QToolButton*& twin, void (PlayerPanel::*handler)()) {
+                                      QPushButton*& button, ButtonEx*& twin, void (PlayerPanel::*handler)()) {
     static const bool haveWebdings = QFontDatabase::families().contains(QStringLiteral("Webdings"));
     const TransportCaption caption = TransportButtonCaption(webdingsLetter, haveWebdings);
     button = new QPushButton(caption.text);
-    twin = new QToolButton;
-    twin->setText(caption.text);
-    twin->setAutoRaise(true);
+    twin = MakeOwnDrawnButton(caption.text);
     if (!caption.fontFamily.isEmpty()) {
         QFont font(caption.fontFamily);
         button->setFont(font);
@@ -98,7 +99,7 @@ void PlayerPanel::addTransportCommand(const QString& webdingsLetter, const QStri
     button->setToolTip(tip);
     twin->setToolTip(twinTip);
     connect(button, &QPushButton::clicked, this, handler);
-    connect(twin, &QToolButton::clicked, this, handler);
+    connect(twin, &ButtonEx::Click, this, handler);
 }
 
 QWidget* PlayerPanel::buildMixerControls() {
@@ -138,15 +139,13 @@ QWidget* PlayerPanel::buildMixerControls() {
     return box;
 }
 
-void PlayerPanel::UseControlSet(bool skinned) {
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             cmdplay, cmdpause, cmdstop, cmdback, cmdForward, cmdeject, cmdload, cmdextract})
-        button->setVisible(skinned);
-    for (QToolButton* twin : {cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1, cmdeject1, cmdload1, cmdextract1})
-        twin->setVisible(!skinned);
-    Slider2->setVisible(skinned);
-    Slider2Caption->setVisible(skinned);
-    Slider21->setVisible(!skinned);
+void PlayerPanel::AddControlSets(ControlSets& sets) const {
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdplay, cmdpause, cmdstop, cmdback, cmdForward, cmdeject,
+                                                            cmdload, cmdextract, Slider2, Slider2Caption})
+        sets.AddSkinnable(control);
+    for (QWidget* control : std::initializer_list<QWidget*>{cmdplay1, cmdpause1, cmdstop1, cmdback1, cmdforward1,
+                                                            cmdeject1, cmdload1, cmdextract1, Frame21, Slider21})
+        sets.AddOwnDrawn(control);
 }
 
 // ---- Transport ----

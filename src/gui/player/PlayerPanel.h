@@ -2,14 +2,16 @@
 #include <QFrame>
 #include <array>
 
+class ButtonEx;
+class ControlSets;
 class QButtonGroup;
 class QCheckBox;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTimer;
-class QToolButton;
 class StatusPanels;
 class TrackListAccess;
 class VolumeControl;
@@ -25,8 +27,8 @@ public:
     // The engine, the track list and the status bar must outlive the panel.
     PlayerPanel(ZARivizoX& engine, TrackListAccess& tracks, StatusPanels& status, QWidget* parent = nullptr);
 
-    // Each command has a standard button, shown while a skin is worn, and a
-    // flat twin, shown with the skin "none"; both run the same handler.
+    // Each command has a standard button, shown while a skin is worn, and an
+    // own-drawn twin, shown with the skin "none"; both run the same handler.
     QPushButton* cmdplay = nullptr;
     QPushButton* cmdpause = nullptr;
     QPushButton* cmdstop = nullptr;
@@ -35,16 +37,17 @@ public:
     QPushButton* cmdeject = nullptr;
     QPushButton* cmdload = nullptr;
     QPushButton* cmdextract = nullptr;
-    QToolButton* cmdplay1 = nullptr;
-    QToolButton* cmdpause1 = nullptr;
-    QToolButton* cmdstop1 = nullptr;
-    QToolButton* cmdback1 = nullptr;
-    QToolButton* cmdforward1 = nullptr;
-    QToolButton* cmdeject1 = nullptr;
-    QToolButton* cmdload1 = nullptr;
-    QToolButton* cmdextract1 = nullptr;
+    ButtonEx* cmdplay1 = nullptr;
+    ButtonEx* cmdpause1 = nullptr;
+    ButtonEx* cmdstop1 = nullptr;
+    ButtonEx* cmdback1 = nullptr;
+    ButtonEx* cmdforward1 = nullptr;
+    ButtonEx* cmdeject1 = nullptr;
+    ButtonEx* cmdload1 = nullptr;
+    ButtonEx* cmdextract1 = nullptr;
     QSlider* Slider1 = nullptr;  // position within the playing track
     QTimer* Timer2 = nullptr;    // follows playback, 100 ms
+    QFrame* Frame21 = nullptr;   // the separator of the plain look
 
     // Mixer
     VolumeControl* VolumeControl1 = nullptr;
@@ -55,9 +58,9 @@ public:
     std::array<QRadioButton*, 6> Option1{};  // mixer lines; 0 "Master" and 4 "CD" shown
     QButtonGroup* Option1Group = nullptr;
 
-    // The standard buttons and Slider2 with a skin, the twins and Slider21
-    // with the skin "none".
-    void UseControlSet(bool skinned);
+    // The standard buttons and Slider2 into the skinnable set, the twins,
+    // Frame21 and Slider21 into the own-drawn one.
+    void AddControlSets(ControlSets& sets) const;
     // The window's load: the sliders take the mixer's volume, the master line
     // is chosen whatever line the mixer governed, and the caption is set.
     void MirrorMixer();
@@ -92,7 +95,7 @@ private:
     QWidget* buildTransportButtons();
     QWidget* buildMixerControls();
     void addTransportCommand(const QString& webdingsLetter, const QString& tip, const QString& twinTip,
-                             QPushButton*& button, QToolButton*& twin, void (PlayerPanel::*handler)());
+                             QPushButton*& button, ButtonEx*& twin, void (PlayerPanel::*handler)());
 
     ZARivizoX& engine_;
     TrackListAccess& tracks_;

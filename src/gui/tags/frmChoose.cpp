@@ -2,6 +2,7 @@
 
 #include "core/tags/ChooserPaths.h"
 #include "gui/controls/CentreOnScreen.h"
+#include "gui/skin/SkinCommands.h"
 #include "gui/tags/frmTag.h"
 
 #include <QCloseEvent>
@@ -28,10 +29,10 @@ QListWidgetItem* folderItem(const ChooserFolder& folder, QStyle* style) {
 
 }  // namespace
 
-void openTagEditor(QWidget* mainWindow, MessageBoxes& messages) {
+void openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin) {
     static QPointer<frmChoose> chooser;
     if (!chooser) {
-        chooser = new frmChoose(messages, mainWindow);
+        chooser = new frmChoose(messages, mainWindow, skin);
         chooser->setAttribute(Qt::WA_DeleteOnClose);
         if (mainWindow)
             QObject::connect(mainWindow, &QObject::destroyed, chooser, &QWidget::close);
@@ -42,11 +43,12 @@ void openTagEditor(QWidget* mainWindow, MessageBoxes& messages) {
         mainWindow->showMinimized();
 }
 
-frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow)
+frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow, Skin* skin)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       messages_(messages),
-      mainWindow_(mainWindow) {
+      mainWindow_(mainWindow),
+      skin_(skin) {
     setWindowTitle(QStringLiteral("Select MP3 file"));
     drvMP3 = new QComboBox(this);
     drvMP3->addItems(chooserDrives());
@@ -65,6 +67,8 @@ frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow)
     connect(dirMP3, &QListWidget::itemActivated, this, &frmChoose::enterFolder);
     connect(dirMP3, &QListWidget::itemClicked, this, &frmChoose::on_dirMP3_itemClicked);
     connect(fileMP3, &QListWidget::itemDoubleClicked, this, &frmChoose::on_fileMP3_itemDoubleClicked);
+    if (skin_)
+        SkinCommands::RunWindowLoadSteps(*skin_, this);
 }
 
 void frmChoose::selectDriveOf(const QString& path) {
@@ -123,7 +127,7 @@ void frmChoose::on_dirMP3_changed() {
 }
 
 void frmChoose::on_fileMP3_itemDoubleClicked(QListWidgetItem* item) {
-    frmTag editor(TagFilePath(currentFolder_, item->text()), messages_, this);
+    frmTag editor(TagFilePath(currentFolder_, item->text()), messages_, this, skin_);
     editor.exec();
 }
 

@@ -9,16 +9,20 @@ class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 class MessageBoxes;
+class Skin;
 
 // The main window's "&Tag Editor" command: shows the chooser and minimises
 // the main window, which closing the chooser restores. The chooser and its
-// editor show their messages through `messages`.
-void openTagEditor(QWidget* mainWindow, MessageBoxes& messages);
+// editor show their messages through `messages` and wear the skin of `skin`,
+// the main window's skinning component, when there is one.
+void openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin = nullptr);
 
 class frmChoose : public QWidget {
     Q_OBJECT
 public:
-    explicit frmChoose(MessageBoxes& messages, QWidget* mainWindow = nullptr);
+    // With a skinning component the chooser runs the skin steps of a
+    // window's load, and so does each editor it opens.
+    explicit frmChoose(MessageBoxes& messages, QWidget* mainWindow = nullptr, Skin* skin = nullptr);
 
     // The folder the folder list shows and the file list lists.
     QString folder() const { return currentFolder_; }
@@ -45,5 +49,6 @@ private:
 
     MessageBoxes& messages_;
     QPointer<QWidget> mainWindow_;
+    Skin* skin_;
     QString currentFolder_;
 };

@@ -4,6 +4,7 @@
 #include "core/tags/Id3v1.h"
 #include "gui/controls/CentreOnScreen.h"
 #include "gui/controls/MessageBoxes.h"
+#include "gui/skin/SkinCommands.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -33,7 +34,7 @@ QLineEdit* lineEdit(int maxLength, QWidget* parent) {
 
 }  // namespace
 
-frmTag::frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* parent)
+frmTag::frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* parent, Skin* skin)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -49,6 +50,8 @@ frmTag::frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* pare
 
     ReadTag();
     ShowMpegInfo();
+    if (skin)
+        SkinCommands::RunWindowLoadSteps(*skin, this);
 }
 
 void frmTag::buildTagGroups() {

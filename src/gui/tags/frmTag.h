@@ -10,13 +10,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class MessageBoxes;
+class Skin;
 
 class frmTag : public QDialog {
     Q_OBJECT
 public:
     // Reads the tag and the MPEG facts of `tagFilePath` at once; its messages
-    // go through `messages`.
-    frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* parent = nullptr);
+    // go through `messages`. With a skinning component the editor runs the
+    // skin steps of a window's load.
+    frmTag(const QString& tagFilePath, MessageBoxes& messages, QWidget* parent = nullptr, Skin* skin = nullptr);
 
     // The write-error message and its title.
     static const QString WriteErrorText;

@@ -4,6 +4,7 @@
 #include "core/disc/TitleCache.h"
 #include "core/disc/TrackTitles.h"
 #include "support/DiscTestSupport.h"
+#include "support/ImageTestFiles.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -106,6 +107,29 @@ TEST_F(DiscTracksTest, MissingOrUnwritableCacheChangesNoTitle) {
     blocker.close();
     EXPECT_FALSE(tracks.writeTitleCache(engine.DiscId()));
     EXPECT_EQ(tracks.titles(), (QStringList{"Track 1", "Track 2", "Track 3"}));
+}
+
+TEST_F(DiscTracksTest, CdTextTitlesStandInForTheDefaultTitlesUntilTheCacheSpeaks) {
+    QString error;
+    const QString sheet =
+        ImageTest::UserAlbum::write(folders.userImages(), ImageTest::UserAlbum::Layout::OtherBinName, &error);
+    ASSERT_FALSE(sheet.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(engine.SelectImage(sheet));
+    const QStringList cdText{"Ouverture", QString::fromUtf8("Caf\u00e9 Noir"), "Track 3"};
+    tracks.read(engine);
+    EXPECT_EQ(tracks.titles(), cdText);
+
+    // A cache of one line names track 1; the others keep their CD-Text.
+    QDir().mkpath(TitleCacheFolder());
+    QFile cache(TitleCacheFile(engine.DiscId()));
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write("Prelude\r\n");
+    cache.close();
+    ASSERT_TRUE(tracks.readTitleCache(engine.DiscId()));
+    EXPECT_EQ(tracks.titles(), (QStringList{"Prelude", cdText[1], cdText[2]}));
+    // Reading the disc again (Default Titles) gives the CD-Text back.
+    tracks.read(engine);
+    EXPECT_EQ(tracks.titles(), cdText);
 }
 
 }  // namespace

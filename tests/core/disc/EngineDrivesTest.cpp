@@ -2,6 +2,7 @@
 #include "core/disc/CdioEngine.h"
 #include "core/disc/DiscToc.h"
 #include "support/DiscTestSupport.h"
+#include "support/ImageTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,7 +273,7 @@ TEST(EngineDrives, DriveStatePollIsCheap) {
     EXPECT_LT(timer.elapsed(), 1000);  // well under a millisecond a poll
 }
 
-TEST(EngineDrives, NeroImagesAreCheckedBeforeLibcdioReadsThem) {
+TEST(EngineDrives, MalformedNeroImagesReadAsNoDisc) {
     TempDataFolders folders;
     DiscImageWriter w;
     w.addTone(440, 1);
@@ -282,14 +283,15 @@ TEST(EngineDrives, NeroImagesAreCheckedBeforeLibcdioReadsThem) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
-    // A sound one-track image lists.
+    // A sound one-track image lists, also with CD-Text that says nothing
+    // (packs of no known kind, or none at all).
     put("a-good.nrg", nrgImage(pcm, {75}));
-    // Tables that made libcdio crash, abort or allocate wildly before the check.
+    put("b-cdtext-unknown.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", QByteArray(36, 'x'))));
+    put("c-cdtext-empty.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", {})));
+    // Tables that once made the program crash, abort or allocate wildly.
     QByteArray hugeOffset = nrgImage(pcm, {75});
     hugeOffset.replace(hugeOffset.size() - 8, 8, QByteArray::fromHex("7fffffffffffff00"));
-    put("b-offset.nrg", hugeOffset);
-    put("c-cdtext.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", QByteArray(36, 'x'))));
-    put("d-empty-cdtext.nrg", nrgImage(pcm, {75}, nrgChunk("CDTX", {})));
+    put("d-offset.nrg", hugeOffset);
     put("e-notracks.nrg", nrgImage(pcm, {}, {}, nrgChunk("SINF", QByteArray(4, '\0')) + nrgChunk("END!", {})));
     put("f-cuex-odd.nrg", nrgImage(pcm, {}, {}, nrgChunk("CUEX", QByteArray::fromHex("41000000ffffff6a41011000000000004101100000000000")) +
                                               nrgChunk("END!", {})));
@@ -300,15 +302,91 @@ TEST(EngineDrives, NeroImagesAreCheckedBeforeLibcdioReadsThem) {
     CdioEngine engine;
     const int first = firstImage(engine);
     ASSERT_EQ(engine.DriveCount() - first, 9);
-    ASSERT_TRUE(engine.SelectDrive(first));
-    ASSERT_TRUE(engine.DiscReady());
-    EXPECT_EQ(engine.TrackCount(), 1);
-    EXPECT_EQ(engine.TrackLength(1), 75);
-    EXPECT_TRUE(engine.IsAudioTrack(1));
-    for (int i = first + 1; i < engine.DriveCount(); ++i) {
+    for (int i = first; i < first + 3; ++i) {
+        SCOPED_TRACE(engine.DriveInfoC(i).toStdString());
+        ASSERT_TRUE(engine.SelectDrive(i));
+        ASSERT_TRUE(engine.DiscReady());
+        EXPECT_EQ(engine.TrackCount(), 1);
+        EXPECT_EQ(engine.TrackLength(1), 75);
+        EXPECT_TRUE(engine.IsAudioTrack(1));
+        EXPECT_EQ(engine.DiscCdText(), (CdText{"", "", {""}}));
+    }
+    for (int i = first + 3; i < engine.DriveCount(); ++i) {
         SCOPED_TRACE(engine.DriveInfoC(i).toStdString());
         ASSERT_TRUE(engine.SelectDrive(i));
         EXPECT_FALSE(engine.DiscReady());
         EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
     }
+}
+
+TEST(EngineDrives, UnreadableImagesAreDrivesWithNoDiscThatSayWhy) {
+    TempDataFolders folders;
+    const QDir dir(folders.userImages());
+    auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put("x", QByteArray(2352 * 10, '\0'));
+    put("a-three-lines.toc", "CD_DA\nTRACK\nFILE \"x\" 0\n");
+    put("b-shadow.toc", "CD_DA\nTRACK AUDIO\nFILE \"../../../../etc/shadow\" 0\n");
+    put("c-missing.cue", "FILE \"gone.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    ASSERT_FALSE(makeImage(folders.userImages(), "d-good.cue", {"tone:440:1"}).isEmpty());
+
+    CdioEngine engine;
+    const int first = firstImage(engine);
+    ASSERT_EQ(engine.DriveCount() - first, 4);
+    const QString reasons[] = {"line 3: unknown track mode \"FILE\"",
+                               "line 3: \"../../../../etc/shadow\" lies outside the image's folder",
+                               "\"gone.bin\" does not exist"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(engine.DriveInfoC(first + i).toStdString());
+        ASSERT_TRUE(engine.SelectDrive(first + i));
+        EXPECT_FALSE(engine.DiscReady());
+        EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
+        EXPECT_EQ(engine.TrackCount(), 0);
+        EXPECT_EQ(engine.NoDiscReason(), reasons[i]);
+        engine.PlayTrack(1);  // nothing to play, nothing to crash
+        EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
+        // With the tray open there is no disc to find fault with.
+        engine.Eject();
+        EXPECT_EQ(engine.NoDiscReason(), "");
+        engine.CloseTray();
+    }
+    ASSERT_TRUE(engine.SelectDrive(first + 3));
+    EXPECT_TRUE(engine.DiscReady());
+    EXPECT_EQ(engine.NoDiscReason(), "");
+    EXPECT_EQ(engine.TrackCount(), 1);
+}
+
+TEST(EngineDrives, AFileTheImageMissedIsNoticedWhenItComes) {
+    TempDataFolders folders;
+    const QString cue = makeImage(folders.userImages(), "late.cue", {"tone:440:1", "tone:550:1"});
+    ASSERT_FALSE(cue.isEmpty());
+    const QString bin = QDir(folders.userImages()).filePath("late.bin");
+    ASSERT_TRUE(QFile::rename(bin, bin + ".part"));
+    CdioEngine engine;
+    ASSERT_TRUE(engine.SelectImage(cue));
+    EXPECT_EQ(engine.DriveState(), DriveStatus::NoDisc);
+    EXPECT_EQ(engine.NoDiscReason(), "\"late.bin\" does not exist");
+    ASSERT_TRUE(QFile::rename(bin + ".part", bin));
+    EXPECT_EQ(engine.DriveState(), DriveStatus::DiscIdle);
+    EXPECT_EQ(engine.TrackCount(), 2);
+    EXPECT_EQ(engine.NoDiscReason(), "");
+}
+
+TEST(EngineDrives, CdTextOfTheSheetComesWithTheDisc) {
+    TempDataFolders folders;
+    QString error;
+    const QString sheet = ImageTest::UserAlbum::write(folders.userImages(), ImageTest::UserAlbum::Layout::Flac, &error);
+    ASSERT_FALSE(sheet.isEmpty()) << error.toStdString();
+    CdioEngine engine;
+    ASSERT_TRUE(engine.SelectImage(sheet));
+    ASSERT_TRUE(engine.DiscReady());
+    const CdText text = engine.DiscCdText();
+    EXPECT_EQ(text.performer, ImageTest::UserAlbum::performer());
+    EXPECT_EQ(text.title, ImageTest::UserAlbum::title());
+    EXPECT_EQ(text.trackTitles, ImageTest::UserAlbum::trackTitles());
+    engine.Eject();
+    EXPECT_EQ(engine.DiscCdText(), CdText());
 }

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -512,7 +511,8 @@ TEST_F(Extraction, EngineDestroyedWhileAJobRunsStopsCleanly) {
 
 TEST_F(Extraction, CdrdaoTocImageListsAndExtracts) {
     // A cdrdao TOC file over the first two tracks of the fixture's BIN, named
-    // relative to the .toc's folder.
+    // relative to the .toc's folder. Raw audio in a TOC file is big-endian
+    // unless SWAP says otherwise; the BIN is little-endian.
     auto msf = [](long s) {
         return QStringLiteral("%1:%2:%3").arg(s / 4500, 2, 10, QChar('0')).arg(s / 75 % 60, 2, 10, QChar('0')).arg(s % 75, 2, 10, QChar('0'));
     };
@@ -521,7 +521,7 @@ TEST_F(Extraction, CdrdaoTocImageListsAndExtracts) {
     {
         QFile f(toc);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 %1\nTRACK AUDIO\nFILE \"disc.bin\" %1 %2\n")
+        f.write(QStringLiteral("CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" SWAP 0 %1\nTRACK AUDIO\nFILE \"disc.bin\" SWAP %1 %2\n")
                     .arg(msf(len1), msf(len2))
                     .toUtf8());
     }
@@ -544,11 +544,10 @@ TEST_F(Extraction, CdrdaoTocImageListsAndExtracts) {
     EXPECT_TRUE(readWavPcm(outPath("toc2.wav")) == trackPcmBytes(writer, 2));
 }
 
-TEST_F(Extraction, NeroImageExtractsAndAnUnsettledReadNeverHangs) {
-    // libcdio places each ETNF track after a 150-sector gap it cannot read
-    // (its reads there succeed without data), so track 1 spans unreadable
-    // sectors and full paranoia, fed data that never repeats, would never
-    // finish the next track. The engine gives such a read up and goes on.
+TEST_F(Extraction, NeroImageExtractsWithItsGapsAsSilence) {
+    // A track-at-once image puts each later track after a 150-sector gap
+    // that the image does not store: track 1 runs on through that gap,
+    // which reads as silence, in every jitter mode.
     const QByteArray sectors = trackPcmBytes(writer, 1).left(75 * 2352) + trackPcmBytes(writer, 4).left(75 * 2352);
     const QString nrg = QDir(folders.scratch()).filePath("gap.nrg");
     {
@@ -561,7 +560,7 @@ TEST_F(Extraction, NeroImageExtractsAndAnUnsettledReadNeverHangs) {
     ASSERT_EQ(engine.TrackCount(), 2);
     EXPECT_EQ(engine.TrackStart(2), 225);
 
-    // Without paranoia the readable part of the image comes out as it is.
+    // The stored part of the image comes out as it is.
     ASSERT_TRUE(engine.QueueTrack(2, outPath("n0.wav"), 2));
     EventRecorder plain(engine);
     ASSERT_TRUE(engine.StartExtraction());
@@ -573,11 +572,9 @@ TEST_F(Extraction, NeroImageExtractsAndAnUnsettledReadNeverHangs) {
     ASSERT_TRUE(engine.QueueTrack(1, outPath("n1.wav"), 1));
     ASSERT_TRUE(engine.QueueTrack(2, outPath("n2.wav"), 2));
     EventRecorder rec(engine);
-    QElapsedTimer timer;
-    timer.start();
     ASSERT_TRUE(engine.StartExtraction());
-    ASSERT_TRUE(waitForExtraction(rec, 30000)) << rec.summary().toStdString();
-    EXPECT_LT(timer.elapsed(), 20000);
-    EXPECT_EQ(rec.count(Kind::TrackStarted), 2);
-    EXPECT_EQ(rec.count(Kind::TrackFinished) + rec.count(Kind::TrackFailed), 2);
+    ASSERT_TRUE(waitForExtraction(rec)) << rec.summary().toStdString();
+    expectWellOrdered(rec, engine, {1, 2});
+    EXPECT_TRUE(readWavPcm(outPath("n1.wav")) == sectors.left(75 * 2352) + QByteArray(150 * 2352, '\0'));
+    EXPECT_TRUE(readWavPcm(outPath("n2.wav")) == sectors.mid(75 * 2352));
 }

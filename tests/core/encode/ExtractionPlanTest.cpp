@@ -150,6 +150,37 @@ TEST_F(ExtractionPlanTest, TracksCarryTheAlbumDataOfTheirDisc) {
     }
 }
 
+TEST_F(ExtractionPlanTest, AlbumTagsComeFromACddbImportElseFromTheCdText) {
+    TestSupport::TempDataFolders folders;  // the title cache folder, where an import keeps its album data
+    ASSERT_TRUE(QDir().mkpath(TitleCacheFolder()));
+    engine.discId = "2a03a904";
+    tick({1, 2});
+    auto albumOf = [&](int queuedTrack) {
+        const TrackTags& t = engine.queued[queuedTrack].tags;
+        return AlbumData{t.artist, t.album, t.year, t.genre};
+    };
+
+    // Neither: no album tags.
+    queue(WaveKind);
+    ASSERT_EQ(engine.queued.size(), 2);
+    EXPECT_EQ(albumOf(0), AlbumData());
+
+    // The disc's CD-Text: its performer and title, on every track.
+    engine.cdText = CdText{"Sheet Music", "The Testers", {"One", "Two"}};
+    queue(WaveKind);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(albumOf(i), (AlbumData{"The Testers", "Sheet Music", "", ""}));
+
+    // Imported album data wins over the CD-Text, whole.
+    const AlbumData imported{"Imported Artist", "Imported Album", "1999", "Rock"};
+    QString error;
+    ASSERT_TRUE(WriteAlbumData(engine.discId, imported, &error)) << error.toStdString();
+    queue(WaveKind);
+    EXPECT_EQ(albumOf(0), imported);
+    EXPECT_EQ(AlbumDataFor(engine.discId, engine.cdText), imported);
+    EXPECT_EQ(AlbumDataFor("0badd15c", engine.cdText), (AlbumData{"The Testers", "Sheet Music", "", ""}));
+}
+
 // Names are shortened after the number format and the blanks: a title that
 // fills a file name, with that file already there, and a title that reads
 // as a 309-digit number are queued under names that fit.

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -508,6 +509,26 @@ TEST_F(ButtonExTest, ClickOnThePictureRaisesTheSameEventsAsElsewhere) {
     QTest::mouseClick(button, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicks.count(), 2);
     EXPECT_EQ(downs.last().at(0).toInt(), 2);
+}
+
+// The picture's own tip over the picture, the window's tip for the control
+// elsewhere.
+TEST_F(ButtonExTest, ThePictureHasItsTipAndTheRestTheControlsTip) {
+    button->setPicture(FramedSquare(16, Qt::blue, Qt::red));
+    button->setToolTipText(QStringLiteral("Picture tip"));
+    const auto tipAt = [this](QPoint at) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipAt(QPoint(10, 10)), "Picture tip");
+    EXPECT_EQ(tipAt(QPoint(60, 12)), "");
+    button->setToolTip(QStringLiteral("Button tip"));
+    EXPECT_EQ(tipAt(QPoint(60, 12)), "Button tip");
+    EXPECT_EQ(tipAt(QPoint(10, 10)), "Picture tip");
+    QToolTip::hideText();
 }
 
 TEST_F(ButtonExTest, AltWithTheAccessKeyClicks) {

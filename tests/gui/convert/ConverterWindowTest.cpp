@@ -5,6 +5,7 @@
 
 #include "core/convert/AudioFile.h"
 #include "core/settings/Registry.h"
+#include "gui/controls/ButtonEx.h"
 #include "gui/controls/cpvProgressBar.h"
 #include "gui/files/FolderChooser.h"
 #include "support/DiscTestSupport.h"
@@ -302,7 +303,7 @@ TEST_F(ConverterWindow, SaveToTakesTheChosenFolderAndStoresItEvenOnCancel) {
     window->outputfile->setText(out.path() + "/not/yet");
     {
         ModalAnswer cancel([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
-        window->cmdsaveto2->click();
+        QTest::mouseClick(window->cmdsaveto2, Qt::LeftButton);
         EXPECT_TRUE(cancel.seen());
     }
     EXPECT_EQ(window->outputfile->text(), out.path() + "/not/yet/");
@@ -391,14 +392,14 @@ TEST_F(ConverterWindow, CancelKeepsTheEntryAndTheSourceAndLeavesNoOutput) {
         if (partial.isEmpty() && value > 10 && value < 90) {
             partial = window->FileW->PartialPath();
             EXPECT_EQ(window->cmdConvert->text(), "Cancel");
-            window->cmdconvert1->click();  // the twin cancels as well
+            QTest::mouseClick(window->cmdconvert1, Qt::LeftButton);  // the twin cancels as well
         }
     });
     convert();
 
     EXPECT_FALSE(partial.isEmpty());
     EXPECT_EQ(window->cmdConvert->text(), "Convert");
-    EXPECT_EQ(window->cmdconvert1->text(), "Convert");
+    EXPECT_EQ(window->cmdconvert1->Caption(), "Convert");
     EXPECT_EQ(entries(window->listbox), (QStringList{source, next}));
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_TRUE(messages.shown.isEmpty()) << "no Done";

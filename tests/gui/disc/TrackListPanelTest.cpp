@@ -5,6 +5,7 @@
 #include "core/disc/CdioEngine.h"
 #include "core/disc/TitleCache.h"
 #include "support/DiscTestSupport.h"
+#include "support/ImageTestFiles.h"
 #include "support/QtPrinters.h"
 
 #include <QComboBox>
@@ -306,6 +307,42 @@ TEST_F(TrackListWindow, RightClickOpensTheContextMenuInOrder) {
     emit window.TrackList->lvwTracks->customContextMenuRequested(QPoint(10, 10));
     QTest::qWait(20);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(TrackListWindow, AnUnreadableImageFirstInTheListLeavesTheWindowAndTheOtherImagesWorking) {
+    // The three-line TOC file that once ended the program at every start,
+    // listed first so that the window chooses it as it starts.
+    QFile toc(QDir(folders.userImages()).filePath("a-three-lines.toc"));
+    ASSERT_TRUE(toc.open(QIODevice::WriteOnly));
+    toc.write("CD_DA\nTRACK\nFILE \"x\" 0\n");
+    toc.close();
+    QString error;
+    ASSERT_FALSE(ImageTest::UserAlbum::write(folders.userImages(), ImageTest::UserAlbum::Layout::Flac, &error).isEmpty())
+        << error.toStdString();
+
+    CdioEngine engine;
+    frmMain window(engine);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QComboBox* drives = window.TrackList->cboDevices;
+    EXPECT_TRUE(drives->currentText().endsWith(": Image a-three-lines.toc")) << drives->currentText().toStdString();
+    EXPECT_EQ(drives->count(), 2);
+    // The drive poll goes over the unreadable image, tick after tick.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.StatusPanelText(1) == "No Disc Loaded..."; }, 3000));
+    QTest::qWait(700);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.TrackList->lvwTracks->topLevelItemCount(), 0);
+    EXPECT_EQ(drives->toolTip(), "No readable disc: line 3: unknown track mode \"FILE\"");
+
+    // The album beside it lists with its CD-Text titles, and Default Titles
+    // gives them back.
+    selectDrive(window, "album.cue");
+    const QStringList cdText{"Ouverture", QString::fromUtf8("Caf\u00e9 Noir"), "Track 3"};
+    EXPECT_EQ(titles(window), cdText);
+    EXPECT_EQ(drives->toolTip(), "");
+    setTitles(window, {"One", "Two", "Three"});
+    window.mnuDefaultTitles->trigger();
+    EXPECT_EQ(titles(window), cdText);
 }
 
 }  // namespace

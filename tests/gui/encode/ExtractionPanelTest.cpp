@@ -3,6 +3,7 @@
 #include "core/disc/CdioEngine.h"
 #include "core/files/AppPaths.h"
 #include "core/settings/Registry.h"
+#include "gui/controls/ButtonEx.h"
 #include "gui/controls/HoverImage.h"
 #include "gui/controls/cpvProgressBar.h"
 #include "gui/disc/TrackListPanel.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -481,7 +481,7 @@ TEST_F(ExtractionWindow, PlainLookShowsTheTwinsAndTheirHoverRules) {
     EXPECT_FALSE(window->Frame4->cmdfilename1->isVisible());
     EXPECT_FALSE(window->Frame4->openf21->isVisible());
 
-    window->Frame4->cmdcancel1->click();  // idle: hides the panel like Cancel
+    QTest::mouseClick(window->Frame4->cmdcancel1, Qt::LeftButton);  // idle: hides the panel like Cancel
     EXPECT_EQ(window->mnuShowExtractor->text(), "&Show Extractor");
 }
 

@@ -1,6 +1,7 @@
 // The player panel on the real engine: a generated disc image played on the
 // sound output (the test sound server's null sink, or the silent output).
 #include "core/settings/Registry.h"
+#include "gui/controls/ButtonEx.h"
 #include "gui/disc/TrackListPanel.h"
 #include "gui/encode/ExtractionPanel.h"
 #include "gui/main/frmMain.h"
@@ -26,7 +27,6 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -86,7 +86,7 @@ TEST_F(PlayerWindow, PauseHoldsResumeContinuesStopEnds) {
     EXPECT_EQ(engine.PlayPosition(), held);
     ASSERT_TRUE(waitFor([&] { return window->StatusPanelText(1) == "Paused..."; }));
 
-    window->Frame1->cmdpause1->click();  // the twin runs the same command
+    QTest::mouseClick(window->Frame1->cmdpause1, Qt::LeftButton);  // the twin runs the same command
     EXPECT_EQ(engine.DriveState(), DriveStatus::Playing);
     EXPECT_TRUE(window->Frame1->Timer2->isActive());
     ASSERT_TRUE(waitFor([&] { return engine.PlayPosition() > held + 10; }));

@@ -6,6 +6,7 @@
 #include "gui/skin/ControlSets.h"
 #include "gui/skin/Skin.h"
 #include "gui/skin/SkinLook.h"
+#include "InstalledSkins.h"
 #include "support/DiscTestSupport.h"
 #include "support/ModalAnswer.h"
 #include "support/QtPrinters.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -48,24 +50,13 @@ struct Window : QWidget {
 class SkinCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QDir shipped(QStringLiteral(SONVALE_SOURCE_DIR "/data/skins"));
-        const QDir installed(QDir(folders.installDir()).filePath("skins"));
-        ASSERT_TRUE(installed.mkpath("."));
-        for (const QString& name : shipped.entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(shipped.filePath(name), installed.filePath(name)));
+        ASSERT_TRUE(InstalledSkins::Install(folders.installDir()));
         main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     }
 
-    QString Installed(const char* name) const {
-        return QDir(folders.installDir()).filePath(QStringLiteral("skins/") + QLatin1String(name));
-    }
-    // The window text colour a skin file gives, turned by a hue.
-    static QColor TextOf(const QString& file, int hue = 0) {
-        const SkinReadResult read = SkinFile::Read(file);
-        EXPECT_TRUE(read.skin) << read.error.toStdString();
-        return SkinLook::ColorOf(ShiftHue(*read.skin.value_or(SkinData{}).window.text, hue));
-    }
+    QString Installed(const char* name) const { return InstalledSkins::PathOf(folders.installDir(), name); }
+    static QColor TextOf(const QString& file, int hue = 0) { return InstalledSkins::TextOf(file, hue); }
     void Write(const QString& name, const QString& text) {
         SettingsStore::WriteText(HKEY_CURRENT_USER, ProgramKey, name, text);
     }
@@ -191,32 +182,7 @@ TEST_F(SkinCommandsTest, NoneTakesTheSkinOffAndKeepsTheHue) {
     EXPECT_FALSE(main.cmdplay1->isHidden());
 }
 
-// Drives the file dialog: checks what it offers, then chooses `file` (or
-// cancels when it is empty).
-struct SkinFileAnswer {
-    explicit SkinFileAnswer(QString file)
-        : answer([this, file](QWidget* modal) {
-              auto* dialog = qobject_cast<QFileDialog*>(modal);
-              ASSERT_NE(dialog, nullptr);
-              title = dialog->windowTitle();
-              filters = dialog->nameFilters();
-              directory = dialog->directory().absolutePath();
-              fileMode = dialog->fileMode();
-              plainDialog = dialog->palette() == QApplication::palette();
-              if (file.isEmpty()) {
-                  dialog->reject();
-              } else {
-                  dialog->selectFile(file);
-                  static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own is protected
-              }
-          }) {}
-    QString title;
-    QStringList filters;
-    QString directory;
-    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
-    bool plainDialog = false;
-    ModalAnswer answer;
-};
+using InstalledSkins::SkinFileAnswer;
 
 TEST_F(SkinCommandsTest, ChangeSkinAsksForAFileAndWearsItOnTheMainWindow) {
     Write("skin", "new");
@@ -299,6 +265,46 @@ TEST(ControlSets, ShowOneSetAndHideTheOther) {
     sets.UseSkinnableControls();
     EXPECT_FALSE(standard->isHidden());
     EXPECT_TRUE(ownDrawn->isHidden());
+}
+
+TEST(ControlSets, EitherSwitchHidesAHotImage) {
+    QWidget window;
+    auto* hot = new QLabel(&window);
+    ControlSets sets;
+    sets.AddHotImage(hot);
+    for (const auto use : {&ControlSets::UseSkinnableControls, &ControlSets::UseOwnDrawnControls}) {
+        hot->show();
+        (sets.*use)();
+        EXPECT_TRUE(hot->isHidden());
+    }
+}
+
+// A second window's sets join the first's: one switch governs both, and the
+// joined window's controls leave with it.
+TEST(ControlSets, JoinedSetsSwitchTogether) {
+    QWidget main;
+    auto* mainButton = new QPushButton(&main);
+    auto* mainTwin = new ButtonEx(&main);
+    ControlSets program;
+    program.AddSkinnable(mainButton);
+    program.AddOwnDrawn(mainTwin);
+    auto other = std::make_unique<QWidget>();
+    auto* otherButton = new QPushButton(other.get());
+    auto* otherTwin = new ButtonEx(other.get());
+    ControlSets otherSets;
+    otherSets.AddSkinnable(otherButton);
+    otherSets.AddOwnDrawn(otherTwin);
+    program.Add(otherSets);
+    program.Add(otherSets);  // joining again changes nothing
+
+    program.UseOwnDrawnControls();
+    EXPECT_TRUE(mainButton->isHidden());
+    EXPECT_TRUE(otherButton->isHidden());
+    EXPECT_FALSE(otherTwin->isHidden());
+    other.reset();
+    program.UseSkinnableControls();
+    EXPECT_FALSE(mainButton->isHidden());
+    EXPECT_TRUE(mainTwin->isHidden());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void assignRun(CdTextTitles& titles, uchar type, const TextRun& run) {
     for (const QByteArray& text : texts) {
         if (track > kMaxTracks)
             break;
-        const QString value = text == "\t" ? previous : decodeText(text).trimmed();
+        const QString value = text == "\t" ? previous : decodeCdText(text);
         assign(titles, track++, type, value);
         previous = value;
     }

@@ -59,7 +59,7 @@ TrackText textOf(const Cdtext* cdtext) {
     auto field = [cdtext](Pti pti) {
         const CdtextGet get = libcueCdtextGet();
         const char* value = cdtext && get ? get(pti, cdtext) : nullptr;
-        return value ? decodeText(QByteArray(value)).trimmed() : QString();
+        return value ? decodeCdText(QByteArray(value)) : QString();
     };
     return {field(PTI_TITLE), field(PTI_PERFORMER)};
 }

@@ -127,8 +127,12 @@ QStringList ImageDisc::files() const {
 
 DiscToc ImageDisc::toc() const {
     DiscToc toc;
-    for (const ImageTrack& t : m_tracks)
+    for (const ImageTrack& t : m_tracks) {
         toc.tracks.push_back({t.start, t.length, t.audio});
+        toc.cdText.trackTitles << t.title;
+    }
+    toc.cdText.title = title();
+    toc.cdText.performer = performer();
     toc.leadOut = leadOut();
     toc.discId = discId();
     toc.valid = true;

@@ -57,7 +57,7 @@ public:
     QString performer() const;
     // The image and every file it reads from, for noticing changes.
     QStringList files() const;
-    // The table of contents in the engine's terms.
+    // The table of contents in the engine's terms, with the CD-Text.
     DiscToc toc() const;
 
     // A reader of its own for one thread; it may outlive this object.

@@ -1,13 +1,13 @@
 #include "core/disc/image/ImageFiles.h"
 
+#include "core/files/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DiscImage {
@@ -16,20 +16,6 @@ namespace {
 
 QString quoted(const QString& name) { return QStringLiteral("\"%1\"").arg(name); }
 
-QString kindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 }  // namespace
 
 void refuse(const QString& reason) { throw ImageRefusal{reason}; }
@@ -37,26 +23,16 @@ void refuse(const QString& reason) { throw ImageRefusal{reason}; }
 FileDescriptor::~FileDescriptor() { ::close(m_fd); }
 
 OpenedFile openRegularFile(const QString& path, const QString& name) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
-    if (::stat(native.constData(), &before) != 0)
-        refuse(QStringLiteral("%1 cannot be read: %2").arg(quoted(name), errnoText()));
-    if (!S_ISREG(before.st_mode))
-        refuse(QStringLiteral("%1 is %2").arg(quoted(name), kindOf(before.st_mode)));
-    // O_NONBLOCK: should the path have become a FIFO since, opening it does not wait.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    qint64 size = 0;
+    QString error;
+    const int fd = ::openRegularFile(path, O_RDONLY, &size, &error);
     if (fd < 0)
-        refuse(QStringLiteral("%1 cannot be read: %2").arg(quoted(name), errnoText()));
-    auto descriptor = std::make_shared<const FileDescriptor>(fd);
-    struct stat after {};
-    if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_dev != before.st_dev ||
-        after.st_ino != before.st_ino)
-        refuse(QStringLiteral("%1 changed while it was opened").arg(quoted(name)));
+        refuse(error);
     OpenedFile file;
     file.name = name;
     file.path = path;
-    file.descriptor = std::move(descriptor);
-    file.size = after.st_size;
+    file.descriptor = std::make_shared<const FileDescriptor>(fd);
+    file.size = size;
     return file;
 }
 
@@ -105,6 +81,14 @@ QString decodeText(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QString decodeCdText(const QByteArray& bytes) {
+    QString text = decodeText(bytes);
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return text.trimmed();
 }
 
 }  // namespace DiscImage

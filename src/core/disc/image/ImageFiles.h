@@ -61,4 +61,8 @@ bool readAt(int fd, char* out, qint64 bytes, qint64 offset);
 // Text from an image: UTF-8 when it is valid UTF-8, else ISO-8859-1.
 QString decodeText(const QByteArray& bytes);
 
+// A CD-Text field from an image, decoded as decodeText does, each control
+// character (a line break, a TAB) made a blank, trimmed: a title is one line.
+QString decodeCdText(const QByteArray& bytes);
+
 }  // namespace DiscImage

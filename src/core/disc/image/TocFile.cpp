@@ -463,7 +463,7 @@ void TocParser::cdTextItem(TrackText* text) {
     if (!items.contains(item))
         fail(QStringLiteral("unknown CD-Text item \"%1\"").arg(QString::fromLatin1(item.left(32))));
     if (peek().kind == Token::Kind::String) {
-        const QString value = decodeText(expectString()).trimmed();
+        const QString value = decodeCdText(expectString());
         if (item == "TITLE")
             text->title = value;
         else if (item == "PERFORMER")

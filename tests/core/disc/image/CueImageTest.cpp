@@ -1,7 +1,7 @@
 // CUE sheets as users keep them: read through libcue from the files their
 // FILE lines name, laid out as a drive would report the disc, and refused
 // with a reason when they cannot be.
-#include "ImageTestFiles.h"
+#include "support/ImageTestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Reading audio sectors of disc images: the same bits as cd-paranoia rips
 // from the images tools/mkdiscimage makes, one reader per thread, and no
 // read outside the audio tracks.
-#include "ImageTestFiles.h"
+#include "support/ImageTestFiles.h"
 
 #include "support/DiscTestSupport.h"
 #include "support/ToolRun.h"

@@ -1,7 +1,7 @@
 // Nero images: their chunk tables read by the program's own reader. The
 // images are made here: disc-at-once (a cue and a DAO chunk, in both the old
 // 32-bit and the newer 64-bit forms) and track-at-once (ETNF).
-#include "ImageTestFiles.h"
+#include "support/ImageTestFiles.h"
 
 #include "support/DiscTestSupport.h"
 
@@ -129,9 +129,9 @@ TEST(NrgImage, TrackAtOnceImageHasAGapBeforeEachLaterTrack) {
 
 TEST(NrgImage, CdTextPacksGiveTitles) {
     Scratch dir;
-    // Titles "Album", "Intro", "Song"; performer "Band" for the disc and a
-    // TAB (the same again) for track 1.
-    const QByteArray titles = QByteArray("Album\0Intro\0Song\0", 17);
+    // Titles "Album", "In", CR LF, "tro" (a title is one line), "Song";
+    // performer "Band" for the disc and a TAB (the same again) for track 1.
+    const QByteArray titles = QByteArray("Album\0In\r\ntro\0Song\0", 19);
     const QByteArray performers = QByteArray("Band\0\t\0", 7);
     const QByteArray cdText = pack(0x80, 0, 0, titles.left(12)) + pack(0x80, 1, 1, titles.mid(12)) +
                               pack(0x81, 0, 2, performers) + pack(0x8F, 0, 3, QByteArray(12, '\0'));
@@ -140,7 +140,7 @@ TEST(NrgImage, CdTextPacksGiveTitles) {
     ASSERT_TRUE(opened.disc) << opened.reason.toStdString();
     EXPECT_EQ(opened.disc->title(), "Album");
     EXPECT_EQ(opened.disc->performer(), "Band");
-    EXPECT_EQ(opened.disc->tracks()[0].title, "Intro");
+    EXPECT_EQ(opened.disc->tracks()[0].title, "In  tro");
     EXPECT_EQ(opened.disc->tracks()[0].performer, "Band");
     EXPECT_EQ(opened.disc->tracks()[1].title, "Song");
 }

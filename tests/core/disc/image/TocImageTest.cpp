@@ -1,6 +1,6 @@
 // cdrdao TOC files: read by the program's own strict reader; what cdrdao
 // accepts is laid out as cdrdao would write it, anything else is refused.
-#include "ImageTestFiles.h"
+#include "support/ImageTestFiles.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

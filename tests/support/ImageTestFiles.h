@@ -66,4 +66,29 @@ QString discIdFromOffsets(const std::vector<long>& starts, long leadOut);
 // "mm:ss:ff" of a sector count.
 QString msf(long sectors);
 
+// An album as users keep one, with CD-Text: three tracks of noise in whole
+// sectors (so a rip gives each track's PCM back exactly), the disc's
+// PERFORMER and TITLE, titles for tracks 1 and 2 and none for track 3;
+// written in one of the layouts rippers leave behind.
+struct UserAlbum {
+    enum class Layout {
+        OtherBinName,    // album.cue naming CDImage.bin (BINARY)
+        UpperCaseSheet,  // disc.CUE beside disc.bin (BINARY)
+        Wave,            // album.cue naming album.wav (WAVE), made by sox
+        Flac,            // album.cue naming album.flac (FLAC), made by flac
+    };
+    static constexpr long kSectors[3] = {75, 40, 60};
+    static QString performer() { return QStringLiteral("The Testers"); }
+    static QString title() { return QStringLiteral("Sheet Music"); }
+    // "Ouverture", "Café Noir", "" (track 3 has no CD-Text title).
+    static QStringList trackTitles();
+    static const char* name(Layout layout);
+
+    // Track `number` (1-based).
+    static Pcm track(int number);
+    // Writes the sheet and its audio file into `folder`; the sheet's path,
+    // "" (with *error) when a tool failed.
+    static QString write(const QString& folder, Layout layout, QString* error);
+};
+
 }  // namespace ImageTest

@@ -1,4 +1,4 @@
-#include "ImageTestFiles.h"
+#include "support/ImageTestFiles.h"
 
 #include "support/ToolRun.h"
 
@@ -163,6 +163,74 @@ QString msf(long sectors) {
         .arg(sectors / 4500, 2, 10, QLatin1Char('0'))
         .arg(sectors / 75 % 60, 2, 10, QLatin1Char('0'))
         .arg(sectors % 75, 2, 10, QLatin1Char('0'));
+}
+
+QStringList UserAlbum::trackTitles() {
+    return {QStringLiteral("Ouverture"), QStringLiteral("Caf\u00e9 Noir"), QString()};
+}
+
+const char* UserAlbum::name(Layout layout) {
+    switch (layout) {
+    case Layout::OtherBinName: return "album.cue naming CDImage.bin";
+    case Layout::UpperCaseSheet: return "disc.CUE beside disc.bin";
+    case Layout::Wave: return "CUE+WAVE";
+    case Layout::Flac: return "CUE+FLAC";
+    }
+    return "";
+}
+
+Pcm UserAlbum::track(int number) { return noise(kSectors[number - 1] * kFramesPerSector, 40 + number); }
+
+QString UserAlbum::write(const QString& folder, Layout layout, QString* error) {
+    const Pcm all = concat({track(1), track(2), track(3)});
+    QString sheet = QStringLiteral("album.cue"), fileLine;
+    bool written = true;
+    QDir().mkpath(folder);
+    const QDir dir(folder);
+    auto writeBin = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(littleEndian(all)) == qint64(all.size() * 2);
+    };
+    switch (layout) {
+    case Layout::OtherBinName:
+        written = writeBin(QStringLiteral("CDImage.bin"));
+        fileLine = QStringLiteral("FILE \"CDImage.bin\" BINARY");
+        break;
+    case Layout::UpperCaseSheet:
+        sheet = QStringLiteral("disc.CUE");
+        written = writeBin(QStringLiteral("disc.bin"));
+        fileLine = QStringLiteral("FILE \"disc.bin\" BINARY");
+        break;
+    case Layout::Wave:
+        written = writeWithSox(all, dir.filePath(QStringLiteral("album.wav")), {}, error);
+        fileLine = QStringLiteral("FILE \"album.wav\" WAVE");
+        break;
+    case Layout::Flac:
+        written = writeFlac(all, dir.filePath(QStringLiteral("album.flac")), error);
+        fileLine = QStringLiteral("FILE \"album.flac\" FLAC");
+        break;
+    }
+    if (!written) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("cannot write the album's audio file in %1").arg(folder);
+        return {};
+    }
+    QString text = QStringLiteral("REM DATE 2024\nPERFORMER \"%1\"\nTITLE \"%2\"\n%3\n").arg(performer(), title(), fileLine);
+    long start = 0;
+    for (int number = 1; number <= 3; ++number) {
+        text += QStringLiteral("  TRACK %1 AUDIO\n").arg(number, 2, 10, QLatin1Char('0'));
+        if (!trackTitles()[number - 1].isEmpty())
+            text += QStringLiteral("    TITLE \"%1\"\n").arg(trackTitles()[number - 1]);
+        text += QStringLiteral("    INDEX 01 %1\n").arg(msf(start));
+        start += kSectors[number - 1];
+    }
+    QFile f(dir.filePath(sheet));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0) {
+        if (error)
+            *error = QStringLiteral("cannot write %1").arg(f.fileName());
+        return {};
+    }
+    return f.fileName();
 }
 
 }  // namespace ImageTest
