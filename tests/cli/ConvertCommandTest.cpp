@@ -128,7 +128,7 @@ TEST_F(ConvertFaults, KilledConversionLeavesFinishedFilesWholeAndNoPartialFileUn
     const QStringList left = everyFileIn(out.path());
     ASSERT_EQ(left.size(), 2) << left.join(", ").toStdString();
     EXPECT_TRUE(left.filter(QRegularExpression("^\\.sonvale-.*\\.part$")).size() == 1) << left.join(", ").toStdString();
-    const ProbedAudio finished = probe(QDir(out.path()).filePath("first.ogg"));
+    const Probed finished = probe(QDir(out.path()).filePath("first.ogg"));
     EXPECT_EQ(finished.codec, "vorbis") << finished.error.toStdString();
 }
 
