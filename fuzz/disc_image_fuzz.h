@@ -1,39 +1,24 @@
-// What the disc image fuzz targets share: a scratch folder of their own (in
-// /dev/shm when there is one, so the files cost no disk), the writing of an
-// image and its data file there, and a look at every track of what opens.
+// What the disc image fuzz targets share: the writing of an image and its
+// data files in the scratch folder, and a look at every track of what opens.
 #pragma once
 #include "core/disc/image/ImageDisc.h"
+#include "fuzz_scratch.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace DiscImageFuzz {
 
-inline const QTemporaryDir& scratch() {
-    static const QTemporaryDir dir(QDir(QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath())
-                                       .filePath("sonvale-fuzz-XXXXXX"));
-    return dir;
-}
-
-inline QString write(const QString& name, const QByteArray& bytes) {
-    const QString path = scratch().filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-    return path;
-}
+using FuzzScratch::write;
 
 // The input as a text, then (after the first NUL byte) the bytes of the data
 // files the text may name.
 inline void writeTextAndData(const uint8_t* data, size_t size, const QString& imageName,
                              const std::vector<QString>& dataNames, QString* imagePath) {
-    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray input = FuzzScratch::bytesOf(data, size);
     const qsizetype split = input.indexOf('\0');
     *imagePath = write(imageName, split < 0 ? input : input.left(split));
     const QByteArray payload = split < 0 ? QByteArray() : input.mid(split + 1);

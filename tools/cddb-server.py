@@ -18,6 +18,7 @@ Faults for tests (--fault, applied to the commands named by --fault-on):
   truncated  the answer stops before its end (no terminating "." line)
   garbage    the answer is bytes that are no CDDB reply
   close      the connection is reset in the middle of the answer
+  stall      half of the answer comes, then nothing for --delay seconds
   bad-http   (HTTP) the answer is not even an HTTP response
 --refuse-submit answers submissions with an error.
 
@@ -261,6 +262,11 @@ class Faults:
             # A reset, not an orderly end.
             raw_sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             return False
+        if self.mode == "stall":
+            sock_file.write(header + payload[: len(payload) // 2])
+            sock_file.flush()
+            time.sleep(self.delay)
+            return False
         if self.mode == "bad-http":
             sock_file.write(b"SSH-2.0-NotHttp\r\n" + bytes(range(1, 200)))
             return False
@@ -385,7 +391,7 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--categories", help="comma-separated lscat answer (default: the 11 standard ones)")
     parser.add_argument("--sites", help="file of site lines for the sites command")
-    parser.add_argument("--fault", choices=["slow", "truncated", "garbage", "close", "bad-http"])
+    parser.add_argument("--fault", choices=["slow", "truncated", "garbage", "close", "stall", "bad-http"])
     parser.add_argument("--fault-on", help="comma-separated commands the fault applies to "
                         "(query, read, lscat, sites, submit, hello, proto; default all)")
     parser.add_argument("--delay", type=float, default=5.0, help="seconds of the slow fault")

@@ -102,6 +102,9 @@ TEST_F(CddbCli, FailuresEndWithOneLineAndNothingSaved) {
     ASSERT_TRUE(empty.running());
     Server slow({"--fault", "slow", "--delay", "5"});
     ASSERT_TRUE(slow.running());
+    Server stalling({"--fault", "stall", "--delay", "5", "--fault-on", "read"});
+    ASSERT_TRUE(stalling.running());
+    stalling.addRecord("blues", kDiscId, xmcdRecord({150, 375, 525}, 11, "Long / Record", {"1", "2", "3"}));
     server.addRecord("blues", kDiscId, xmcdRecord({150, 375, 525, 600}, 11, "Long / Record", {"1", "2", "3", "4"}));
     const auto options = [](const Server& s) {
         return QStringList{"--server", "127.0.0.1", "--port", QString::number(s.port()), "--email", "r@example.org",
@@ -117,6 +120,9 @@ TEST_F(CddbCli, FailuresEndWithOneLineAndNothingSaved) {
         {QStringList{"cddb", "lookup", cue} + options(slow), 1,
          QStringLiteral("sonvale-cli: The CDDB server 127.0.0.1 port %1 did not answer within 1 second.")
              .arg(slow.port())},
+        {QStringList{"cddb", "lookup", cue} + options(stalling), 1,
+         QStringLiteral("sonvale-cli: The CDDB server 127.0.0.1 port %1 did not answer within 1 second.")
+             .arg(stalling.port())},
         {QStringList{"cddb", "lookup", cue, "--server", "127.0.0.1", "--port",
                      QString::number(CddbTest::closedPort()), "--email", "r@example.org"},
          1, "refused the connection."},

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -85,6 +86,83 @@ TEST_F(ConvertCli, RefusesOptionsTheFormatDoesNotOffer) {
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     }
     EXPECT_TRUE(filesIn(out.path()).isEmpty());
+}
+
+// Files in the output folder, temporary ones included.
+QStringList everyFileIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+// A long source, so that a test can act while it is being converted.
+QString longMp3(const QString& folder) {
+    const QString source = QDir(folder).filePath("long.mp3");
+    const auto made = TestSupport::runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=440:sample_rate=8000:d=600",
+                                                      "-ac", "1", "-b:a", "8k", source});
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    return source;
+}
+
+class ConvertFaults : public ConvertCli {
+protected:
+    // Starts a conversion of `files` to Ogg Vorbis, one at a time, in order.
+    void start(const QStringList& files) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", home.path());
+        cli.setProcessEnvironment(env);
+        cli.start(TestSupport::cliPath(), QStringList{"convert", "--format", "ogg", "--jobs", "1", "--out", out.path()} + files);
+    }
+    // Waits until the output folder holds a temporary file: a conversion is writing.
+    bool writing() {
+        return QTest::qWaitFor([&] { return everyFileIn(out.path()).filter(".part").size() == 1; }, 30000);
+    }
+    QProcess cli;
+};
+
+// A conversion killed outright (SIGKILL: nothing runs) leaves the files it
+// finished whole and the unfinished one under its temporary name only.
+TEST_F(ConvertFaults, KilledConversionLeavesFinishedFilesWholeAndNoPartialFileUnderAFinalName) {
+    const QString first = copyInto(toneWav(), sources.path(), "first.wav");
+    start({first, longMp3(sources.path())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return everyFileIn(out.path()).contains("first.ogg"); }, 30000));
+    ASSERT_TRUE(writing());
+    cli.kill();
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    const QStringList left = everyFileIn(out.path());
+    ASSERT_EQ(left.size(), 2) << left.join(", ").toStdString();
+    EXPECT_TRUE(left.filter(QRegularExpression("^\\.sonvale-.*\\.part$")).size() == 1) << left.join(", ").toStdString();
+    const Probed finished = probe(QDir(out.path()).filePath("first.ogg"));
+    EXPECT_EQ(finished.codec, "vorbis") << finished.error.toStdString();
+}
+
+// A full disk (a file size limit, which holds for root too) fails each file
+// once with the system's reason and leaves nothing that looks complete.
+TEST_F(ConvertFaults, FullDiskFailsEachFileOnceAndLeavesNothing) {
+    const QStringList files{copyInto(toneWav(), sources.path(), "a.wav"), copyInto(toneWav(), sources.path(), "b.wav")};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    const auto run = TestSupport::runTool(
+        "/bin/bash",
+        QStringList{"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" convert --format wav --out \"$1\" \"$2\" \"$3\"",
+                    TestSupport::cliPath(), out.path()} + files,
+        env);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err.count("File too large"), 2) << run.err.toStdString();
+    EXPECT_EQ(run.err.trimmed().count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(everyFileIn(out.path()).isEmpty()) << everyFileIn(out.path()).join(", ").toStdString();
+}
+
+// A source whose data vanishes while it is read (cut short: a file removed
+// while open stays readable here) is reported, its output is not left as
+// complete, and the files after it are still converted.
+TEST_F(ConvertFaults, SourceThatVanishesWhileReadIsReportedAndTheJobGoesOn) {
+    const QString gone = longMp3(sources.path());
+    const QString last = copyInto(toneWav(), sources.path(), "last.wav");
+    start({gone, last});
+    ASSERT_TRUE(writing());
+    ASSERT_TRUE(QFile::resize(gone, 0));
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(gone)) << err.toStdString();
+    EXPECT_EQ(everyFileIn(out.path()), QStringList{"last.ogg"});
 }
 
 class ConvertSignals : public ConvertCli, public ::testing::WithParamInterface<int> {};

@@ -36,6 +36,10 @@ void checkReadable(const QString& path) {
         fail(SourceNotAudio, QStringLiteral("%1 is empty").arg(path));
 }
 
+// The highest rate audio is recorded at; a header that gives more is damaged,
+// and resampling from it would take the converter minutes and gigabytes.
+constexpr int kMaxSampleRate = 768000;
+
 // How far short of its announced length a source may end before it counts
 // as cut off: a few codec frames, or a quarter second.
 int64_t truncationTolerance(int sampleRate, int frameSize) {
@@ -92,6 +96,11 @@ struct State {
         channels = codec->ch_layout.nb_channels;
         if (rate <= 0 || channels <= 0)
             fail(SourceNotAudio, QStringLiteral("%1: the audio has no sample rate or channels").arg(path));
+        if (rate > kMaxSampleRate)
+            fail(SourceNotAudio, QStringLiteral("%1: its sample rate of %2 Hz is not one of real audio (at most %3 Hz)")
+                                     .arg(path)
+                                     .arg(rate)
+                                     .arg(kMaxSampleRate));
         readLength(stream);
     }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +72,9 @@ bool ReadTitleCacheFile(const QString& path, QStringList& titles) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray content = file.read(kMaxCacheFileBytes);
+    // Reading asks for no more than the file holds: a read of the whole limit
+    // would allocate it for every small file.
+    const QByteArray content = file.read(std::min(file.size(), kMaxCacheFileBytes));
     qsizetype row = 0;
     for (const QByteArray& line : splitAtCrLf(content)) {
         if (line.isEmpty())

@@ -13,8 +13,10 @@
 // data folder; the program only reads it.
 enum Hive { HKEY_CURRENT_USER = 1, HKEY_LOCAL_MACHINE = 2 };
 
-// Value types, numbered as the registry numbers them.
-enum RegType { REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
+// Value types, numbered as the registry numbers them. A store may hold any
+// other number (a type this program does not write); REG_NONE stands for a
+// number no type can have.
+enum RegType : int32_t { REG_NONE = 0, REG_SZ = 1, REG_EXPAND_SZ = 2, REG_BINARY = 3, REG_DWORD = 4 };
 
 // A stored value as it lies in the store: its type and its bytes.
 struct RawValue {

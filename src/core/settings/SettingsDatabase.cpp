@@ -1,6 +1,7 @@
 #include "core/settings/SettingsDatabase.h"
 
 #include <QStringList>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -58,6 +59,13 @@ QStringList keyParts(const QString& key) {
 }
 
 QString lookupForm(const QString& text) { return text.toCaseFolded(); }
+
+// The type column as the file holds it: any 64-bit number.
+RegType storedType(qint64 type) {
+    return type < std::numeric_limits<int32_t>::min() || type > std::numeric_limits<int32_t>::max()
+               ? REG_NONE
+               : RegType(type);
+}
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -145,7 +153,7 @@ std::optional<RawValue> SettingsDatabase::readValue(Hive hive, const QString& ke
     read.bind(1, *id).bind(2, lookupForm(name));
     if (!read.nextRow())
         return std::nullopt;
-    return RawValue{RegType(read.integer(0)), read.blob(1)};
+    return RawValue{storedType(read.integer(0)), read.blob(1)};
 }
 
 bool SettingsDatabase::keyExists(Hive hive, const QString& key) const {
@@ -209,6 +217,6 @@ std::vector<SettingsDatabase::Entry> SettingsDatabase::entries(Hive hive) const 
                    "JOIN keys ON keys.id = vals.key WHERE keys.hive = ? ORDER BY keys.id, vals.name");
     list.bind(1, qint64(hive));
     while (list.nextRow())
-        found.push_back({list.text(0), list.text(1), RawValue{RegType(list.integer(2)), list.blob(3)}});
+        found.push_back({list.text(0), list.text(1), RawValue{storedType(list.integer(2)), list.blob(3)}});
     return found;
 }

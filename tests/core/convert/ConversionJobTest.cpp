@@ -149,6 +149,14 @@ QString truncatedMp3(const QString& folder) {
     return writeBytes(folder, "cut.mp3", whole.readAll().left(int(whole.size() / 2)));
 }
 
+// A WAVE whose header gives MS ADPCM at 67,116,864 Hz: resampling from it
+// would never end.
+QString absurdRateWav(const QString& folder) {
+    QFile fuzzInput(SONVALE_SOURCE_DIR "/fuzz/corpus/audio_input_fuzz/regression-adpcm-rate-67-mhz");
+    fuzzInput.open(QIODevice::ReadOnly);
+    return writeBytes(folder, "fast.wav", fuzzInput.readAll().mid(1));
+}
+
 class BadSource : public ConversionJob, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadSource, IsReportedAndTheRunGoesOn) {
@@ -173,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                 AudioFileCode::SourceNotAudio},
         BadCase{"Empty", [](const QString& f) { return writeBytes(f, "empty.mp3", {}); }, AudioFileCode::SourceNotAudio},
         BadCase{"TruncatedMp3", truncatedMp3, AudioFileCode::SourceTruncated},
+        BadCase{"AbsurdSampleRate", absurdRateWav, AudioFileCode::SourceNotAudio},
         BadCase{"Vanished", [](const QString& f) { return QDir(f).filePath("gone.wav"); }, AudioFileCode::SourceMissing},
         BadCase{"Folder", [](const QString& f) { QDir(f).mkdir("dir.wav"); return QDir(f).filePath("dir.wav"); },
                 AudioFileCode::SourceUnreadable}),
