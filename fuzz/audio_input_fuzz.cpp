@@ -3,6 +3,7 @@
 // It is opened and decoded through FFmpeg as a conversion reads its source,
 // and its samples go through the rate and channel conversion to CD audio.
 // Whatever it holds ends in samples or in an AudioFileFailure.
+#include "core/codecs/CodecParts.h"
 #include "core/convert/PcmConverter.h"
 #include "core/convert/SourceDecoder.h"
 #include "fuzz_scratch.h"
@@ -32,9 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString name = QStringLiteral("input") + QLatin1String(kExtensions[data[0] % kExtensions.size()]);
     const QString path = FuzzScratch::write(name, FuzzScratch::bytesOf(data + 1, size - 1));
     try {
-        SourceDecoder source(path);
+        const std::unique_ptr<SourceDecoder> opened = openFfmpegSource(path);
+        SourceDecoder& source = *opened;
         require(source.sampleRate() > 0 && source.channels() > 0);
-        PcmConverter toCd(source.sampleRate(), source.channels(), 44100, 2);
+        const std::unique_ptr<PcmConverter> converter = makeSwrConverter(source.sampleRate(), source.channels(), 44100, 2);
+        PcmConverter& toCd = *converter;
         int valuesRead = 0;
         while (valuesRead < kMaxValuesRead) {
             const std::vector<int16_t> samples = source.read(4096);

@@ -325,13 +325,11 @@ bool CdioEngine::StartExtraction() {
     if (!encoder)
         return false;
 
-    ExtractionJob::Settings settings;
+    ExtractionJob::Settings settings = tuning_;
     settings.source = current_->path;
     settings.image = current_->image;
     settings.jitterMode = jitterMode_;
     settings.encoder = encoder;
-    settings.encoderThreads = encoderThreads_;
-    settings.bufferBytes = readAheadBytes_;
 
     ++generation_;
     events_ = std::make_unique<ExtractionEvents>(queue_);

@@ -90,10 +90,12 @@ public:
     QString CurrentSource() const;
     bool ExtractionRunning() const { return job_ != nullptr; }
 
-    // Tuning, for benchmarks and tests: encoder threads (1..8, default 2) and
-    // the read-ahead budget in bytes.
-    void setEncoderThreads(int n) { encoderThreads_ = n; }
-    void setReadAheadBytes(std::size_t bytes) { readAheadBytes_ = bytes; }
+    // Tuning, for benchmarks and tests: encoder threads (1..8, default one
+    // per core), a drive's read-ahead budget in bytes, and an image read as a
+    // drive is (one reader, in queue order).
+    void setEncoderThreads(int n) { tuning_.encoderThreads = n; }
+    void setReadAheadBytes(std::size_t bytes) { tuning_.bufferBytes = bytes; }
+    void setImageReadInOrder(bool inOrder) { tuning_.imageReadInOrder = inOrder; }
 
     static bool isImageFile(const QString& path);
 
@@ -123,8 +125,7 @@ private:
     EncoderObject* encoder_ = nullptr;
     bool encodeEnabled_ = false;
     JitterCorrection jitterMode_ = JitterCorrection::Never;
-    int encoderThreads_ = 2;
-    std::size_t readAheadBytes_ = 32u << 20;
+    ExtractionJob::Settings tuning_;  // the job's settings the tuning calls set
     std::vector<ExtractionItem> queue_;
 
     std::unique_ptr<WaveEncoder> wave_;

@@ -9,8 +9,137 @@ namespace {
 
 constexpr int kSectorSamples = 2352 / 2;  // int16 samples a sector
 constexpr int kChunkSectors = 75;          // one second a chunk
+constexpr std::size_t kChunkBytes = kChunkSectors * kSectorSamples * sizeof(int16_t);
 
 }  // namespace
+
+// Where an encoder thread gets the audio of the tracks it encodes.
+class ExtractionJob::AudioFeed {
+public:
+    enum class Next { Data, End, Stopped };
+    virtual ~AudioFeed() = default;
+    // Why track `index` cannot be read at all; "" when reading it begins.
+    virtual QString unreadable(int index) = 0;
+    // The track's next chunk into `chunk` (which may hold the last one's
+    // storage): Data; End once the whole track was delivered; Stopped on
+    // cancel, or with `failure` set when the track could not be read.
+    virtual Next next(int index, Chunk& chunk, QString& failure) = 0;
+    // The encoder gave the track up: whatever was read of it is dropped.
+    virtual void drop(int index) = 0;
+};
+
+// A drive's tracks, from the reader thread's read-ahead.
+class ExtractionJob::QueuedFeed : public AudioFeed {
+public:
+    explicit QueuedFeed(ExtractionJob& job) : job_(job) {}
+
+    QString unreadable(int index) override {
+        std::lock_guard lock(job_.mutex_);
+        TrackBuffer& buffer = job_.buffers_[std::size_t(index)];
+        if (!buffer.readFailed || !buffer.chunks.empty())
+            return {};
+        buffer.discard = true;
+        return buffer.readError;
+    }
+
+    Next next(int index, Chunk& chunk, QString& failure) override {
+        std::unique_lock lock(job_.mutex_);
+        if (chunk.pcm)
+            job_.spare_.push_back(std::move(chunk.pcm));
+        TrackBuffer& buffer = job_.buffers_[std::size_t(index)];
+        job_.dataCv_.wait(lock, [&] {
+            return job_.cancel_ || !buffer.chunks.empty() || buffer.readDone || buffer.readFailed;
+        });
+        if (job_.cancel_)
+            return Next::Stopped;
+        if (buffer.chunks.empty()) {
+            if (!buffer.readFailed)
+                return Next::End;
+            failure = buffer.readError;
+            return Next::Stopped;
+        }
+        chunk = std::move(buffer.chunks.front());
+        buffer.chunks.pop_front();
+        job_.buffered_ -= kChunkBytes;
+        job_.spaceCv_.notify_all();
+        return Next::Data;
+    }
+
+    void drop(int index) override {
+        std::lock_guard lock(job_.mutex_);
+        TrackBuffer& buffer = job_.buffers_[std::size_t(index)];
+        buffer.discard = true;
+        for (Chunk& c : buffer.chunks)
+            job_.spare_.push_back(std::move(c.pcm));
+        job_.buffered_ -= buffer.chunks.size() * kChunkBytes;
+        buffer.chunks.clear();
+        job_.spaceCv_.notify_all();
+    }
+
+private:
+    ExtractionJob& job_;
+};
+
+// An image's tracks, read by the encoder thread itself through a reader of
+// its own, opened for its first track.
+class ExtractionJob::DirectFeed : public AudioFeed {
+public:
+    explicit DirectFeed(ExtractionJob& job) : job_(job) {}
+
+    QString unreadable(int index) override {
+        if (!opened_) {
+            reader_ = job_.openReader(&openError_);
+            opened_ = true;
+        }
+        if (!reader_)
+            return openError_;
+        const ExtractionItem& item = job_.items_[std::size_t(index)];
+        if (!reader_->holds(item.track, item.first, item.end))
+            return job_.noLongerOnDisc(index);
+        reader_->beginTrack(item.first);
+        nextSector_ = item.first;
+        return {};
+    }
+
+    Next next(int index, Chunk& chunk, QString& failure) override {
+        const ExtractionItem& item = job_.items_[std::size_t(index)];
+        if (job_.cancel_)
+            return Next::Stopped;
+        if (nextSector_ >= item.end)
+            return Next::End;
+        if (!chunk.pcm)
+            chunk.pcm = newSamples();
+        const long count = std::min<long>(kChunkSectors, item.end - nextSector_);
+        long failedAt = nextSector_;
+        if (!reader_->read(nextSector_, count, chunk.pcm.get(), &failedAt)) {
+            if (!job_.cancel_)
+                failure = job_.readError(index, failedAt);
+            return Next::Stopped;
+        }
+        nextSector_ += count;
+        chunk.sectors = count;
+        chunk.endSector = nextSector_;
+        return Next::Data;
+    }
+
+    void drop(int) override {}
+
+private:
+    ExtractionJob& job_;
+    bool opened_ = false;
+    std::unique_ptr<TrackReader> reader_;
+    QString openError_;
+    long nextSector_ = 0;
+};
+
+int ExtractionJob::defaultEncoderThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+}
+
+// Storage for one chunk, left uninitialised: it is always read into whole.
+ExtractionJob::Samples ExtractionJob::newSamples() {
+    return std::make_unique_for_overwrite<int16_t[]>(kChunkBytes / sizeof(int16_t));
+}
 
 ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> items, Listener* listener)
     : settings_(std::move(settings)),
@@ -19,7 +148,7 @@ ExtractionJob::ExtractionJob(Settings settings, std::vector<ExtractionItem> item
       buffers_(items_.size()),
       writtenPaths_(items_.size()) {
     settings_.encoderThreads = std::clamp(settings_.encoderThreads, 1, 8);
-    settings_.bufferBytes = std::max<std::size_t>(settings_.bufferBytes, 4 * kChunkSectors * kSectorSamples * 2);
+    settings_.bufferBytes = std::max<std::size_t>(settings_.bufferBytes, 4 * kChunkBytes);
 }
 
 ExtractionJob::~ExtractionJob() {
@@ -29,8 +158,9 @@ ExtractionJob::~ExtractionJob() {
 
 void ExtractionJob::start() {
     const int encoders = std::min<int>(settings_.encoderThreads, std::max<int>(1, static_cast<int>(items_.size())));
-    running_ = 1 + encoders;
-    threads_.emplace_back(&ExtractionJob::readerMain, this);
+    running_ = encoders + (readsInOrder() ? 1 : 0);
+    if (readsInOrder())
+        threads_.emplace_back(&ExtractionJob::readerMain, this);
     for (int i = 0; i < encoders; ++i)
         threads_.emplace_back(&ExtractionJob::encoderMain, this);
 }
@@ -55,6 +185,34 @@ void ExtractionJob::threadExit() {
         listener_->jobEnded();
 }
 
+std::unique_ptr<TrackReader> ExtractionJob::openReader(QString* error) {
+    QString why;
+    std::unique_ptr<TrackReader> reader =
+        settings_.image ? openImageTrackReader(settings_.source, &why)
+                        : openDriveTrackReader(settings_.source, settings_.jitterMode, cancel_, &why);
+    if (!reader)
+        *error = QStringLiteral("cannot read the disc in \"%1\": %2").arg(settings_.source, why);
+    return reader;
+}
+
+QString ExtractionJob::readError(int index, long failedAt) const {
+    return QStringLiteral("read error at sector %1 of track %2 in \"%3\"")
+        .arg(failedAt)
+        .arg(items_[std::size_t(index)].track)
+        .arg(settings_.source);
+}
+
+// The disc must still be the one the tracks were queued from: a track whose
+// start moved or whose end is past the disc's end now (an image that changed
+// or was cut short, another disc) is not read.
+QString ExtractionJob::noLongerOnDisc(int index) const {
+    return QStringLiteral("track %1 of \"%2\" is no longer on the disc")
+        .arg(items_[std::size_t(index)].track)
+        .arg(settings_.source);
+}
+
+// ---------------------------------------------------------------- in-order reader
+
 void ExtractionJob::failAllFrom(int index, const QString& reason) {
     std::lock_guard lock(mutex_);
     for (size_t i = static_cast<size_t>(index); i < buffers_.size(); ++i) {
@@ -66,17 +224,13 @@ void ExtractionJob::failAllFrom(int index, const QString& reason) {
     dataCv_.notify_all();
 }
 
-// ---------------------------------------------------------------- reader
-
 // The reader thread: opens the disc for itself, then reads the queued tracks
 // in queue order.
 void ExtractionJob::readerMain() {
     QString why;
-    const std::unique_ptr<TrackReader> reader =
-        settings_.image ? openImageTrackReader(settings_.source, &why)
-                        : openDriveTrackReader(settings_.source, settings_.jitterMode, cancel_, &why);
+    const std::unique_ptr<TrackReader> reader = openReader(&why);
     if (!reader) {
-        failAllFrom(0, QStringLiteral("cannot read the disc in \"%1\": %2").arg(settings_.source, why));
+        failAllFrom(0, why);
         threadExit();
         return;
     }
@@ -96,32 +250,39 @@ void ExtractionJob::readerMain() {
     threadExit();
 }
 
-// The disc must still be the one the tracks were queued from: a track whose
-// start moved or whose end is past the disc's end now (an image that changed
-// or was cut short, another disc) is not read.
 void ExtractionJob::failTracksNoLongerOnDisc(const TrackReader& reader) {
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < items_.size(); ++i) {
         const ExtractionItem& item = items_[i];
         if (!reader.holds(item.track, item.first, item.end)) {
             buffers_[i].readFailed = true;
-            buffers_[i].readError =
-                QStringLiteral("track %1 of \"%2\" is no longer on the disc").arg(item.track).arg(settings_.source);
+            buffers_[i].readError = noLongerOnDisc(int(i));
         }
     }
     dataCv_.notify_all();
 }
 
+// Chunk storage an encoder is done with, or new storage.
+ExtractionJob::Samples ExtractionJob::takeSpareSamples() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            Samples samples = std::move(spare_.back());
+            spare_.pop_back();
+            return samples;
+        }
+    }
+    return newSamples();
+}
+
 bool ExtractionJob::pushChunk(int index, Chunk&& chunk) {
-    const std::size_t bytes = chunk.pcm.size() * sizeof(int16_t);
     std::unique_lock lock(mutex_);
     spaceCv_.wait(lock, [&] {
-        return cancel_ || buffers_[index].discard || buffered_ == 0 ||
-               buffered_ + bytes <= settings_.bufferBytes;
+        return cancel_ || buffers_[index].discard || buffered_ + kChunkBytes <= settings_.bufferBytes;
     });
     if (cancel_ || buffers_[index].discard)
         return false;
-    buffered_ += bytes;
+    buffered_ += kChunkBytes;
     buffers_[index].chunks.push_back(std::move(chunk));
     dataCv_.notify_all();
     return true;
@@ -133,23 +294,20 @@ bool ExtractionJob::readTrack(int index, TrackReader& reader) {
     for (long sector = item.first; sector < item.end;) {
         if (cancel_)
             return false;
-        const long count = std::min<long>(kChunkSectors, item.end - sector);
         Chunk chunk;
-        chunk.pcm.resize(static_cast<size_t>(count) * kSectorSamples);
+        chunk.sectors = std::min<long>(kChunkSectors, item.end - sector);
+        chunk.pcm = takeSpareSamples();
         long failedAt = sector;
-        if (!reader.read(sector, count, chunk.pcm.data(), &failedAt)) {
+        if (!reader.read(sector, chunk.sectors, chunk.pcm.get(), &failedAt)) {
             if (cancel_)
                 return false;
             std::lock_guard lock(mutex_);
             buffers_[index].readFailed = true;
-            buffers_[index].readError = QStringLiteral("read error at sector %1 of track %2 in \"%3\"")
-                                            .arg(failedAt)
-                                            .arg(item.track)
-                                            .arg(settings_.source);
+            buffers_[index].readError = readError(index, failedAt);
             dataCv_.notify_all();
             return false;
         }
-        sector += count;
+        sector += chunk.sectors;
         chunk.endSector = sector;
         if (!pushChunk(index, std::move(chunk)))
             return false;
@@ -165,8 +323,13 @@ bool ExtractionJob::readTrack(int index, TrackReader& reader) {
 // Each encoder thread takes the next track in queue order and writes its
 // file, until no track is left or the job is cancelled.
 void ExtractionJob::encoderMain() {
+    std::unique_ptr<AudioFeed> feed;
+    if (readsInOrder())
+        feed = std::make_unique<QueuedFeed>(*this);
+    else
+        feed = std::make_unique<DirectFeed>(*this);
     for (int index = takeNextTrack(); index >= 0; index = takeNextTrack())
-        encodeTrack(index);
+        encodeTrack(index, *feed);
     {
         std::lock_guard lock(mutex_);
         spaceCv_.notify_all();
@@ -192,12 +355,11 @@ int ExtractionJob::takeNextTrack() {
     return index;
 }
 
-// Writes one track's file from its buffered PCM: a track that could not be
-// read is reported, a file that cannot be made or written is removed (it
-// never had its final name) and reported, a finished file is reported done.
-void ExtractionJob::encodeTrack(int index) {
+// Writes one track's file: a track that cannot be read is reported, a file
+// that cannot be made or written is removed (it never had its final name)
+// and reported, a finished file is reported done.
+void ExtractionJob::encodeTrack(int index, AudioFeed& feed) {
     const ExtractionItem& item = items_[index];
-    TrackBuffer& buffer = buffers_[index];
     struct PathRelease {
         ExtractionJob* job;
         const QString& path;
@@ -208,24 +370,16 @@ void ExtractionJob::encodeTrack(int index) {
         }
     } pathRelease{this, item.path};
 
-    QString readFailure;
-    {
-        std::lock_guard lock(mutex_);
-        if (buffer.readFailed && buffer.chunks.empty()) {
-            readFailure = buffer.readError;
-            buffer.discard = true;
-        }
-    }
-    if (!readFailure.isEmpty()) {
-        listener_->trackFailed(index, readFailure);
+    const QString unreadable = feed.unreadable(index);
+    if (!unreadable.isEmpty()) {
+        listener_->trackFailed(index, unreadable);
         return;
     }
-
-    std::unique_ptr<EncoderSession> session = openSession(index);
+    std::unique_ptr<EncoderSession> session = openSession(index, feed);
     if (!session)
         return;
     QString failure;
-    bool ok = copyChunks(index, *session, failure);
+    bool ok = copyAudio(index, feed, *session, failure);
     if (ok) {
         try {
             session->finish();
@@ -246,12 +400,12 @@ void ExtractionJob::encodeTrack(int index) {
     }
     if (cancel_)
         return;
-    giveUp(index, failure);
+    giveUp(index, feed, failure);
 }
 
 // The track's encoder session; none (the track given up) when the file
 // cannot be made.
-std::unique_ptr<EncoderSession> ExtractionJob::openSession(int index) {
+std::unique_ptr<EncoderSession> ExtractionJob::openSession(int index, AudioFeed& feed) {
     const ExtractionItem& item = items_[index];
     try {
         std::lock_guard lock(openMutex_);
@@ -260,44 +414,33 @@ std::unique_ptr<EncoderSession> ExtractionJob::openSession(int index) {
             throw EncoderError(QStringLiteral("cannot create \"%1\"").arg(item.path).toStdString());
         return session;
     } catch (const std::exception& e) {
-        giveUp(index, QString::fromStdString(e.what()));
+        giveUp(index, feed, QString::fromStdString(e.what()));
         return nullptr;
     }
 }
 
-// Hands the track's chunks to the session as the reader delivers them,
-// reporting progress about every 1% of the track, or every 100 ms at the
-// latest. False on cancel, or with `failure` set when the track could not be
-// read or written.
-bool ExtractionJob::copyChunks(int index, EncoderSession& session, QString& failure) {
+// Hands the track's audio to the session as the feed delivers it, reporting
+// progress about every 1% of the track, or every 100 ms at the latest. False
+// on cancel, or with `failure` set when the track could not be read or
+// written.
+bool ExtractionJob::copyAudio(int index, AudioFeed& feed, EncoderSession& session, QString& failure) {
     using Clock = std::chrono::steady_clock;
     const ExtractionItem& item = items_[index];
-    TrackBuffer& buffer = buffers_[index];
     const long length = std::max(1L, item.end - item.first);
     long lastPosted = item.first;
     auto lastPostTime = Clock::now();
+    Chunk chunk;
     for (;;) {
-        Chunk chunk;
-        {
-            std::unique_lock lock(mutex_);
-            dataCv_.wait(lock, [&] {
-                return cancel_ || !buffer.chunks.empty() || buffer.readDone || buffer.readFailed;
-            });
-            if (cancel_)
-                return false;
-            if (buffer.chunks.empty()) {
-                if (!buffer.readFailed)
-                    return true;  // everything read has been written
-                failure = buffer.readError;
-                return false;
-            }
-            chunk = std::move(buffer.chunks.front());
-            buffer.chunks.pop_front();
-            buffered_ -= chunk.pcm.size() * sizeof(int16_t);
-            spaceCv_.notify_all();
+        switch (feed.next(index, chunk, failure)) {
+        case AudioFeed::Next::End:
+            return true;
+        case AudioFeed::Next::Stopped:
+            return false;
+        case AudioFeed::Next::Data:
+            break;
         }
         try {
-            session.write(chunk.pcm.data(), chunk.pcm.size() / 2);
+            session.write(chunk.pcm.get(), chunk.sectors * kSectorSamples / 2);
         } catch (const std::exception& e) {
             failure = QString::fromStdString(e.what());
             return false;
@@ -312,18 +455,10 @@ bool ExtractionJob::copyChunks(int index, EncoderSession& session, QString& fail
     }
 }
 
-// Drops what was read of the track, so the reader skips the rest, and
-// reports the track failed.
-void ExtractionJob::giveUp(int index, const QString& reason) {
-    {
-        std::lock_guard lock(mutex_);
-        TrackBuffer& buffer = buffers_[index];
-        buffer.discard = true;
-        for (const Chunk& c : buffer.chunks)
-            buffered_ -= c.pcm.size() * sizeof(int16_t);
-        buffer.chunks.clear();
-        spaceCv_.notify_all();
-    }
+// Drops what was read of the track, so a reader skips the rest, and reports
+// the track failed.
+void ExtractionJob::giveUp(int index, AudioFeed& feed, const QString& reason) {
+    feed.drop(index);
     listener_->trackFailed(index, reason);
 }
 

@@ -24,15 +24,23 @@ struct ExtractionItem {
 
 class TrackReader;
 
-// The worker side of an extraction: one reader thread reads the queued
-// tracks in order (a TrackReader: libcdio-paranoia for a CD drive, the
-// program's own reader for a disc image) into bounded buffers, and up to N
-// encoder threads take the tracks in queue order, each with its own
-// EncoderSession, so reading runs ahead of encoding and two tracks can be
-// encoded at once. Everything is reported through the Listener, called on the
-// worker threads; the CD engine turns that into its events on its own thread.
+// The worker side of an extraction. Encoder threads (one per core by
+// default) take the tracks in queue order, each with its own EncoderSession.
+// Where the audio comes from depends on the source:
+//  - a disc image: each encoder thread reads its own track straight from the
+//    image (random access costs nothing there), so every core encodes from
+//    the start and nothing is held in memory but one chunk per thread;
+//  - a CD drive: one reader thread reads the tracks in queue order (a drive
+//    seeks slowly and paranoia reads in order) into a bounded read-ahead of
+//    reused chunks, which the encoders drain.
+// Everything is reported through the Listener, called on the worker threads;
+// the CD engine turns that into its events on its own thread.
 class ExtractionJob {
 public:
+    static constexpr std::size_t kDefaultReadAheadBytes = 16u << 20;
+    // One encoder thread per core, at most 8.
+    static int defaultEncoderThreads();
+
     struct Settings {
         QString source;               // image file or device path
         bool image = true;
@@ -40,8 +48,11 @@ public:
         // Always: full paranoia. An image reads the same every time.
         JitterCorrection jitterMode = JitterCorrection::Never;
         EncoderObject* encoder = nullptr;  // the encoder every track goes through (not owned)
-        int encoderThreads = 2;
-        std::size_t bufferBytes = 32u << 20;  // PCM read ahead, all tracks together
+        int encoderThreads = defaultEncoderThreads();
+        std::size_t bufferBytes = kDefaultReadAheadBytes;  // a drive's read-ahead, all tracks together
+        // Reads an image as a drive is read, one reader in queue order (for
+        // tests of that path on a machine without a drive).
+        bool imageReadInOrder = false;
     };
 
     class Listener {
@@ -69,9 +80,11 @@ public:
     QString writtenPath(int index);
 
 private:
+    using Samples = std::unique_ptr<int16_t[]>;
     struct Chunk {
-        std::vector<int16_t> pcm;  // interleaved stereo
-        long endSector = 0;        // position after this chunk
+        Samples pcm;         // interleaved stereo, room for one chunk's sectors
+        long sectors = 0;    // sectors held
+        long endSector = 0;  // position after this chunk
     };
     struct TrackBuffer {
         std::deque<Chunk> chunks;
@@ -80,18 +93,30 @@ private:
         bool discard = false;  // the encoder gave up: the reader skips the rest
         QString readError;
     };
+    class AudioFeed;
+    class QueuedFeed;
+    class DirectFeed;
 
+    bool readsInOrder() const { return !settings_.image || settings_.imageReadInOrder; }
+    static Samples newSamples();
+    std::unique_ptr<TrackReader> openReader(QString* error);
+    QString readError(int index, long failedAt) const;
+    QString noLongerOnDisc(int index) const;
+
+    // The reader of a drive (or of an image read in order).
     void readerMain();
     void failTracksNoLongerOnDisc(const TrackReader& reader);
-    void encoderMain();
-    int takeNextTrack();
-    void encodeTrack(int index);
-    std::unique_ptr<EncoderSession> openSession(int index);
-    bool copyChunks(int index, EncoderSession& session, QString& failure);
-    void giveUp(int index, const QString& reason);
     bool readTrack(int index, TrackReader& reader);
     bool pushChunk(int index, Chunk&& chunk);  // false: stop reading this track
+    Samples takeSpareSamples();
     void failAllFrom(int index, const QString& reason);
+
+    void encoderMain();
+    int takeNextTrack();
+    void encodeTrack(int index, AudioFeed& feed);
+    std::unique_ptr<EncoderSession> openSession(int index, AudioFeed& feed);
+    bool copyAudio(int index, AudioFeed& feed, EncoderSession& session, QString& failure);
+    void giveUp(int index, AudioFeed& feed, const QString& reason);
     void threadExit();
 
     Settings settings_;
@@ -102,6 +127,7 @@ private:
     std::condition_variable dataCv_;   // encoders wait for data
     std::condition_variable spaceCv_;  // the reader waits for room
     std::vector<TrackBuffer> buffers_;
+    std::vector<Samples> spare_;  // chunk storage the encoders are done with
     std::vector<QString> writtenPaths_;
     std::size_t buffered_ = 0;  // bytes in all buffers
     int nextToEncode_ = 0;

@@ -156,9 +156,24 @@ protected:
     CdioEngine engine;
 };
 
+// The tests that run both ways an image can be read: each encoder thread
+// reading its own track, and one reader in queue order, as a CD drive is read.
+class ExtractionBothWays : public Extraction, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Extraction::SetUp();
+        engine.setImageReadInOrder(GetParam());
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, ExtractionBothWays, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "InQueueOrder" : "TrackByTrack";
+                         });
+
 }  // namespace
 
-TEST_F(Extraction, WaveFilesAreBitIdenticalInEveryJitterMode) {
+TEST_P(ExtractionBothWays, WaveFilesAreBitIdenticalInEveryJitterMode) {
     for (int mode = 0; mode <= 2; ++mode) {
         SCOPED_TRACE(mode);
         engine.setJitterMode(JitterCorrection(mode));
@@ -274,7 +289,7 @@ TEST_F(Extraction, QueueAndStartRefuseWhatCannotBeDone) {
     EXPECT_EQ(engine.JitterMode(), JitterCorrection::Never);
 }
 
-TEST_F(Extraction, EncoderAttachedAndTwoTracksEncodedAtOnce) {
+TEST_P(ExtractionBothWays, EncoderAttachedAndOneTrackEncodedPerCoreAtOnce) {
     TestEncoder enc;
     enc.delayMsPerWrite = 15;
     engine.AttachEncoder(&enc);
@@ -292,12 +307,12 @@ TEST_F(Extraction, EncoderAttachedAndTwoTracksEncodedAtOnce) {
             tags.push_back(e.tag);
     EXPECT_EQ(tags, (std::vector<int>{101, 102, 103, 104}));
     EXPECT_EQ(enc.opened, 4);
-    EXPECT_EQ(enc.maxActive, 2);
+    EXPECT_EQ(enc.maxActive, std::clamp(int(std::thread::hardware_concurrency()), 1, 4));
     for (int t = 1; t <= 4; ++t)
         EXPECT_TRUE(readAll(outPath(QStringLiteral("%1.raw").arg(t))) == trackPcmBytes(writer, t)) << t;
 }
 
-TEST_F(Extraction, EventsComeInQueueOrderEvenWhenALaterTrackIsQuicker) {
+TEST_P(ExtractionBothWays, EventsComeInQueueOrderEvenWhenALaterTrackIsQuicker) {
     TestEncoder enc;
     enc.delayMsPerWrite = 20;
     engine.AttachEncoder(&enc);
@@ -315,7 +330,7 @@ TEST_F(Extraction, EventsComeInQueueOrderEvenWhenALaterTrackIsQuicker) {
     EXPECT_TRUE(readAll(outPath("c.raw")) == trackPcmBytes(writer, 1));
 }
 
-TEST_F(Extraction, SingleEncoderThreadAndTinyReadAheadStillWork) {
+TEST_P(ExtractionBothWays, SingleEncoderThreadAndTinyReadAheadStillWork) {
     engine.setEncoderThreads(1);
     engine.setReadAheadBytes(1);  // raised to the minimum inside
     for (int t = 1; t <= 4; ++t)
@@ -383,7 +398,7 @@ static void cancelAndCheck(CdioEngine& engine, const DiscImageWriter& writer, co
     *cancelledTrack = interrupted;
 }
 
-TEST_F(Extraction, CancelMidTrackGivesCode14ThenFinishedAndNoPartialFile) {
+TEST_P(ExtractionBothWays, CancelMidTrackGivesCode14ThenFinishedAndNoPartialFile) {
     // One encoder: the cancel lands in track 2 itself (two 40 ms chunks).
     int track = 0;
     cancelAndCheck(engine, writer, out, 1, 2, &track);
@@ -442,7 +457,7 @@ TEST_F(Extraction, UncreatableFileIsReportedOnceAndTheJobGoesOn) {
     EXPECT_TRUE(readWavPcm(outPath("2.wav")) == trackPcmBytes(writer, 2));
 }
 
-TEST_F(Extraction, WriteFailureMidTrackRemovesThePartialFileAndGoesOn) {
+TEST_P(ExtractionBothWays, WriteFailureMidTrackRemovesThePartialFileAndGoesOn) {
     TestEncoder enc;
     enc.failAfterFrames = 588 * 100;  // fails in the second chunk of a track
     engine.AttachEncoder(&enc);
@@ -459,7 +474,7 @@ TEST_F(Extraction, WriteFailureMidTrackRemovesThePartialFileAndGoesOn) {
     EXPECT_TRUE(readAll(outPath("3.raw")) == trackPcmBytes(writer, 3));
 }
 
-TEST_F(Extraction, ImageGoneBeforeTheJobReadsFailsEachTrackOnce) {
+TEST_P(ExtractionBothWays, ImageGoneBeforeTheJobReadsFailsEachTrackOnce) {
     ASSERT_TRUE(engine.QueueTrack(1, outPath("1.wav"), 1));
     ASSERT_TRUE(engine.QueueTrack(2, outPath("2.wav"), 2));
     ASSERT_TRUE(QFile::rename(cue, cue + ".gone"));
@@ -471,7 +486,7 @@ TEST_F(Extraction, ImageGoneBeforeTheJobReadsFailsEachTrackOnce) {
     EXPECT_FALSE(QFile::exists(outPath("2.wav")));
 }
 
-TEST_F(Extraction, TruncatedBinDuringTheJobNeverCrashes) {
+TEST_P(ExtractionBothWays, TruncatedBinDuringTheJobNeverCrashes) {
     for (int mode = 0; mode <= 2; ++mode) {
         SCOPED_TRACE(mode);
         DiscImageWriter w;
