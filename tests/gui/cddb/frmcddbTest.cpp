@@ -361,6 +361,7 @@ TEST_F(CddbWindow, ServerFaultsEndInTheErrorReportAndTheWindowGoesOn) {
     } cases[] = {
         {{}, "refused the connection."},
         {{"--fault", "slow", "--delay", "4"}, "did not answer within 1.5 seconds."},
+        {{"--fault", "stall", "--delay", "4", "--fault-on", "read"}, "did not answer within 1.5 seconds."},
         {{"--fault", "truncated"}, "closed the connection before its answer was complete."},
         {{"--fault", "close", "--fault-on", "read"}, "closed the connection before its answer was complete."},
         {{"--fault", "garbage"}, "The CDDB server sent something that is not a CDDB answer: "},
