@@ -86,8 +86,12 @@ const char* const kSchema =
 }  // namespace
 
 SettingsDatabase::SettingsDatabase(const QString& file, Access access) {
-    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READONLY
-                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // A reader opens the store for writing too where the file allows it
+    // (SQLite falls back to reading only where it does not): a writer killed
+    // in the middle of a change leaves a journal that must be rolled back
+    // before the store can be read, which a read-only connection cannot do.
+    // A reader never creates the store.
+    const int flags = access == Access::ReadOnly ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(file.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;

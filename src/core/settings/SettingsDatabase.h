@@ -17,8 +17,9 @@ public:
     enum class Access { ReadOnly, ReadWrite };
 
     // ReadWrite creates the file when absent (not its folder); ReadOnly opens
-    // an existing file only. A database that cannot be opened reads as empty
-    // and ignores writes.
+    // an existing file only, to read it (a change a killed writer left
+    // half-done is rolled back first). A database that cannot be opened reads
+    // as empty and ignores writes.
     SettingsDatabase(const QString& file, Access access);
     ~SettingsDatabase();
     SettingsDatabase(const SettingsDatabase&) = delete;

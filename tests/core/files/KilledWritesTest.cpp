@@ -47,6 +47,7 @@ protected:
 TEST_F(KilledWriter, TheTitleCacheIsTheOldOrTheNewFileAndTheOtherDiscsKeepTheirs) {
     const QString earlier = TitleCacheFile("0a0b0c0d");
     const QString file = TitleCacheFile("11223344");
+    ASSERT_TRUE(QDir().mkpath(TitleCacheFolder()));
     ASSERT_TRUE(WriteTitleCacheFile(earlier, {"Kept", "As", "Written"}));
     const QByteArray earlierBytes = contentOf(earlier);
     killRepeatedly({"titles", file}, [&] {
