@@ -22,6 +22,9 @@ namespace {
 const QString kTemporaryPrefix = QStringLiteral(".sonvale-rip-");
 const QString kTemporarySuffix = QStringLiteral(".part");
 constexpr int kRandomLength = 8;
+// The file's bytes are handed to the disk while it is written, this many at
+// a time, so that the sync of complete() waits for the last few only.
+constexpr std::size_t kWritebackBytes = 8u << 20;
 
 QString randomText() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -92,6 +95,17 @@ void OutputFile::createTemporaryFile() {
 void OutputFile::write(const void* data, std::size_t size) {
     if (size > 0 && std::fwrite(data, 1, size, file_) != size)
         fail(QStringLiteral("cannot write to a file in"));
+    unsyncedBytes_ += size;
+    if (unsyncedBytes_ >= kWritebackBytes)
+        startWriteback();
+}
+
+// Starts writing what the file holds so far to the disk, without waiting.
+void OutputFile::startWriteback() {
+    if (std::fflush(file_) != 0)
+        fail(QStringLiteral("cannot write to a file in"));
+    ::sync_file_range(::fileno(file_), 0, 0, SYNC_FILE_RANGE_WRITE);
+    unsyncedBytes_ = 0;
 }
 
 std::int64_t OutputFile::seek(std::int64_t offset, int whence) {

@@ -50,6 +50,7 @@ public:
 
 private:
     void createTemporaryFile();
+    void startWriteback();
     void publish();
     [[noreturn]] void fail(const QString& action) const;
 
@@ -57,6 +58,7 @@ private:
     QString folder_;
     QString temporaryPath_;
     std::FILE* file_ = nullptr;
+    std::size_t unsyncedBytes_ = 0;  // written since the last writeback began
     bool completed_ = false;
 };
 

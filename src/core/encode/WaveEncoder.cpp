@@ -42,7 +42,6 @@ public:
     }
 
     void finish() override {
-        sf_write_sync(sndfile_);
         const int error = sf_error(sndfile_);
         SNDFILE* closing = sndfile_;
         sndfile_ = nullptr;
