@@ -177,28 +177,39 @@ TEST_F(TagCli, WhatIsNotARegularFileIsRefusedAtOnce) {
     }
 }
 
-// The writes a command makes to files, as strace sees them (its own output
-// on stdout and stderr left out): "pwrite64 128 4000" for 128 bytes at 4000,
-// several joined by " | ".
+// The writes a command makes to files, as strace sees them (writes to its
+// standard output and error, to pipes and to devices left out): "pwrite64
+// 128 4000" for 128 bytes at 4000, several joined by " | ".
 QString fileWrites(const QStringList& args, const QString& log) {
-    const ToolRun run = runTool(QStringLiteral("strace"), QStringList{"-f", "-qq", "-o", log, "-e",
-                                                                      "trace=write,writev,pwrite64,pwritev,pwritev2", cliPath()} + args);
+    // LeakSanitizer cannot work under a tracer: a sanitized build's program
+    // runs without it here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asanOptions.isEmpty() ? QString() : asanOptions + ':') + QStringLiteral("detect_leaks=0"));
+    const ToolRun run = runTool(QStringLiteral("strace"),
+                                QStringList{"-f", "-qq", "-y", "-o", log, "-e",
+                                            "trace=write,writev,pwrite64,pwritev,pwritev2", cliPath()} + args,
+                                environment);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     QFile file(log);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    // "pwrite64(3, "TAG"..., 128, 4000) = 128": the count, and the offset where there is one.
-    static const QRegularExpression call(R"((\w+)\((\d+), .*, (\d+)\) += -?\d+$)");
+    // "pwrite64(3</tmp/x/one.mp3>, "TAG"..., 128, 4000) = 128": the file
+    // the descriptor names, the count, and the offset where there is one.
+    static const QRegularExpression call(R"((\w+)\((\d+)<([^>]*)>, .*, (\d+)\) += -?\d+$)");
     static const QRegularExpression positioned(R"(, (\d+), (\d+)\) += -?\d+$)");
     QStringList writes;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QString text = QString::fromUtf8(line);
         const QRegularExpressionMatch match = call.match(text);
-        if (!match.hasMatch() || match.captured(2) == "1" || match.captured(2) == "2")
+        const QString target = match.captured(3);
+        if (!match.hasMatch() || match.captured(2) == "1" || match.captured(2) == "2" || !target.startsWith('/') ||
+            target.startsWith("/dev/"))
             continue;
         const QRegularExpressionMatch at = positioned.match(text);
         writes << (match.captured(1).startsWith('p') && at.hasMatch()
                        ? QStringList{match.captured(1), at.captured(1), at.captured(2)}.join(' ')
-                       : QStringList{match.captured(1), match.captured(3)}.join(' '));
+                       : QStringList{match.captured(1), match.captured(4)}.join(' '));
     }
     return writes.join(" | ");
 }

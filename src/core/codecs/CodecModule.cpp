@@ -12,10 +12,36 @@ namespace {
 
 using Entry = const CodecModule* (*)();
 
-// dlopen() called from here looks in the program's own run path, which the
-// build points at the module's folder (see src/core/CMakeLists.txt).
+// The module's file in the folders dlopen() searches for a call from the
+// program: its run path, which the build points at the module's folder (see
+// src/core/CMakeLists.txt), then the system's. "" when it is in none. The
+// module is then opened by this full path, which holds even where a
+// sanitizer's dlopen() stands between the program and the loader.
+std::string modulePath() {
+    void* program = dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size;
+    if (!program || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
+        return {};
+    std::vector<char> buffer(size.dls_size);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    *info = size;
+    if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) != 0 || dlinfo(program, RTLD_DI_SERINFO, info) != 0)
+        return {};
+    for (unsigned i = 0; i < info->dls_cnt; ++i) {
+        const std::string path = std::string(info->dls_serpath[i].dls_name) + '/' + kCodecModuleFile;
+        if (QFileInfo::exists(QString::fromLocal8Bit(path.c_str())))
+            return path;
+    }
+    return {};
+}
+
 const CodecModule* loadModule(std::string& error) {
-    void* library = dlopen(kCodecModuleFile, RTLD_NOW | RTLD_LOCAL);
+    const std::string path = modulePath();
+    if (path.empty()) {
+        error = std::string(kCodecModuleFile) + " is in none of the program's library folders";
+        return nullptr;
+    }
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         error = dlerror();
         return nullptr;
@@ -31,22 +57,7 @@ const CodecModule* loadModule(std::string& error) {
 
 }  // namespace
 
-bool codecModuleFound() {
-    // The folders dlopen() searches for a call from the program.
-    void* program = dlopen(nullptr, RTLD_LAZY);
-    Dl_serinfo size;
-    if (!program || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0)
-        return false;
-    std::vector<char> buffer(size.dls_size);
-    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
-    *info = size;
-    if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) != 0 || dlinfo(program, RTLD_DI_SERINFO, info) != 0)
-        return false;
-    for (unsigned i = 0; i < info->dls_cnt; ++i)
-        if (QFileInfo::exists(QString::fromLocal8Bit(info->dls_serpath[i].dls_name) + '/' + kCodecModuleFile))
-            return true;
-    return false;
-}
+bool codecModuleFound() { return !modulePath().empty(); }
 
 const CodecModule& codecModule() {
     static std::string error;
