@@ -132,8 +132,8 @@ best() { printf '%s\n' "$@" | sort -n | head -1; }
 ratio() { echo "$1 / $2" | bc -l; }
 
 printf '%-6s %-26s %8s %8s %8s %7s %7s %9s\n' format disc sonvale serial "-P$cores" "/serial" "/-P$cores" "peak MB"
-for spec in "${discs[@]}"; do
-  IFS=: read -r name tracks seconds <<<"$spec"
+for disc_layout in "${discs[@]}"; do
+  IFS=: read -r name tracks seconds <<<"$disc_layout"
   disc="$work/$name.cue"
   make_disc "$disc" "$tracks" "$seconds"
   export disc tracks

@@ -4,6 +4,7 @@
 // and its samples go through the rate and channel conversion to CD audio.
 // Whatever it holds ends in samples or in an AudioFileFailure.
 #include "core/codecs/CodecParts.h"
+#include "core/convert/FfmpegSupport.h"
 #include "core/convert/PcmConverter.h"
 #include "core/convert/SourceDecoder.h"
 #include "fuzz_scratch.h"
@@ -30,6 +31,7 @@ constexpr int kMaxValuesRead = 1 << 18;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
+    setUpFfmpeg();
     const QString name = QStringLiteral("input") + QLatin1String(kExtensions[data[0] % kExtensions.size()]);
     const QString path = FuzzScratch::write(name, FuzzScratch::bytesOf(data + 1, size - 1));
     try {

@@ -12,7 +12,7 @@ namespace {
 
 class Codecs final : public CodecModule {
 public:
-    Codecs() { silenceFfmpegLog(); }
+    Codecs() { setUpFfmpeg(); }
 
     std::unique_ptr<SourceDecoder> openSource(const QString& path) const override { return openFfmpegSource(path); }
     AcmSampleFormat readSampleFormat(const QString& path) const override { return readFfmpegSampleFormat(path); }

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include <mutex>
@@ -12,7 +13,10 @@ QString ffmpegErrorText(int error) {
     return QString::fromUtf8(text);
 }
 
-void silenceFfmpegLog() {
+void setUpFfmpeg() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_FATAL);
+        av_max_alloc(256u << 20);
+    });
 }

@@ -33,6 +33,9 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 QString ffmpegErrorText(int error);
 
-// FFmpeg's own messages about damaged input would clutter the terminal; the
-// component reports what matters itself.
-void silenceFfmpegLog();
+// FFmpeg as the program uses it, set once: its own messages about damaged
+// input would clutter the terminal (the component reports what matters
+// itself), and no single allocation of its may exceed 256 MiB, so that a
+// damaged header asking for gigabytes fails as a damaged file instead of
+// exhausting the memory.
+void setUpFfmpeg();

@@ -36,8 +36,10 @@ void checkReadable(const QString& path) {
         fail(SourceNotAudio, QStringLiteral("%1 is empty").arg(path));
 }
 
-// The highest rate audio is recorded at; a header that gives more is damaged,
-// and resampling from it would take the converter minutes and gigabytes.
+// The rates audio is recorded at. A header that gives another is damaged:
+// resampling from far above would take the converter minutes, and from far
+// below gigabytes (each second of 4 Hz "audio" is 44100 frames of CD audio).
+constexpr int kMinSampleRate = 1000;
 constexpr int kMaxSampleRate = 768000;
 
 // How far short of its announced length a source may end before it counts
@@ -96,11 +98,13 @@ struct State {
         channels = codec->ch_layout.nb_channels;
         if (rate <= 0 || channels <= 0)
             fail(SourceNotAudio, QStringLiteral("%1: the audio has no sample rate or channels").arg(path));
-        if (rate > kMaxSampleRate)
-            fail(SourceNotAudio, QStringLiteral("%1: its sample rate of %2 Hz is not one of real audio (at most %3 Hz)")
-                                     .arg(path)
-                                     .arg(rate)
-                                     .arg(kMaxSampleRate));
+        if (rate < kMinSampleRate || rate > kMaxSampleRate)
+            fail(SourceNotAudio,
+                 QStringLiteral("%1: its sample rate of %2 Hz is not one of real audio (%3 to %4 Hz)")
+                     .arg(path)
+                     .arg(rate)
+                     .arg(kMinSampleRate)
+                     .arg(kMaxSampleRate));
         readLength(stream);
     }
 

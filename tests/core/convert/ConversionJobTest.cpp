@@ -151,10 +151,18 @@ QString truncatedMp3(const QString& folder) {
 
 // A WAVE whose header gives MS ADPCM at 67,116,864 Hz: resampling from it
 // would never end.
-QString absurdRateWav(const QString& folder) {
-    QFile fuzzInput(SONVALE_SOURCE_DIR "/fuzz/corpus/audio_input_fuzz/regression-adpcm-rate-67-mhz");
+// A source made from one of the converter input fuzzer's regression inputs
+// (whose first byte picks the extension, the rest is the file).
+QString fuzzRegressionSource(const QString& folder, const char* input, const char* name) {
+    QFile fuzzInput(QStringLiteral(SONVALE_SOURCE_DIR "/fuzz/corpus/audio_input_fuzz/") + input);
     fuzzInput.open(QIODevice::ReadOnly);
-    return writeBytes(folder, "fast.wav", fuzzInput.readAll().mid(1));
+    return writeBytes(folder, name, fuzzInput.readAll().mid(1));
+}
+QString absurdRateWav(const QString& folder) {
+    return fuzzRegressionSource(folder, "regression-adpcm-rate-67-mhz", "fast.wav");
+}
+QString fourHertzSource(const QString& folder) {
+    return fuzzRegressionSource(folder, "regression-ea-xas-rate-4-hz", "slow.mp3");
 }
 
 class BadSource : public ConversionJob, public ::testing::WithParamInterface<BadCase> {};
@@ -182,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Empty", [](const QString& f) { return writeBytes(f, "empty.mp3", {}); }, AudioFileCode::SourceNotAudio},
         BadCase{"TruncatedMp3", truncatedMp3, AudioFileCode::SourceTruncated},
         BadCase{"AbsurdSampleRate", absurdRateWav, AudioFileCode::SourceNotAudio},
+        BadCase{"FourHertzSampleRate", fourHertzSource, AudioFileCode::SourceNotAudio},
         BadCase{"Vanished", [](const QString& f) { return QDir(f).filePath("gone.wav"); }, AudioFileCode::SourceMissing},
         BadCase{"Folder", [](const QString& f) { QDir(f).mkdir("dir.wav"); return QDir(f).filePath("dir.wav"); },
                 AudioFileCode::SourceUnreadable}),
