@@ -73,22 +73,25 @@ titles_are() {  # title, files...
   shown=$("$cli" tag show "$@" | grep -c "^Title: $title\$" || true)
   (( shown == $# )) || fail "tag set: $(( $# - shown )) of $# files lack the title $title"
 }
-start=$(now)
-"$cli" tag set "${files[@]}" --title "One call"
-sv=$(elapsed "$start")
-titles_are "One call" "${files[@]}"
-start=$(now)
-for f in "${files[@]}"; do mp3info -t "Each call" "$f"; done
-mp=$(elapsed "$start")
-titles_are "Each call" "${files[@]}"
-report "tag set, $count files, one call" "$sv" "$mp" "mp3info -t, $count calls"
-
-start=$(now)
-for f in "${few[@]}"; do "$cli" tag set "$f" --title "Own call"; done
-sv=$(elapsed "$start")
-titles_are "Own call" "${few[@]}"
-start=$(now)
-for f in "${few[@]}"; do mp3info -t "Tool call" "$f"; done
-mp=$(elapsed "$start")
-titles_are "Tool call" "${few[@]}"
-report "tag set, $single calls" "$sv" "$mp" "mp3info -t, $single calls"
+# time_tag_set WHAT one|each FILES...: sets a title on the files with
+# sonvale-cli (in one call, or one call per file with "each"),
+# then another with mp3info -t one call per file; checks both titles and
+# reports the two times.
+time_tag_set() {
+  local what=$1 calls=$2 f sv mp start; shift 2
+  start=$(now)
+  if [[ $calls == one ]]; then
+    "$cli" tag set "$@" --title "Ours $what"
+  else
+    for f in "$@"; do "$cli" tag set "$f" --title "Ours $what"; done
+  fi
+  sv=$(elapsed "$start")
+  titles_are "Ours $what" "$@"
+  start=$(now)
+  for f in "$@"; do mp3info -t "Tools $what" "$f"; done
+  mp=$(elapsed "$start")
+  titles_are "Tools $what" "$@"
+  report "tag set, $what" "$sv" "$mp" "mp3info -t, $# calls"
+}
+time_tag_set "$count files, one call" one "${files[@]}"
+time_tag_set "$single calls" each "${few[@]}"
