@@ -5,6 +5,9 @@
 #include <cmath>
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
@@ -31,19 +34,52 @@ void release(pa_operation* operation) {
         pa_operation_unref(operation);
 }
 
+// The main loop's lock is libpulse's own and out of ThreadSanitizer's sight
+// (libpulse is not instrumented and its calls are not watched), so a
+// sanitized build is told here where the state it guards changes hands.
+// Elsewhere these do nothing.
+void acquireLoopState([[maybe_unused]] pa_threaded_mainloop* loop) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(loop);
+#endif
+}
+
+void releaseLoopState([[maybe_unused]] pa_threaded_mainloop* loop) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(loop);
+#endif
+}
+
 // Holds the main loop's lock for a scope.
 class LoopLock {
 public:
     explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
-        if (loop_)
-            pa_threaded_mainloop_lock(loop_);
+        if (!loop_)
+            return;
+        pa_threaded_mainloop_lock(loop_);
+        acquireLoopState(loop_);
     }
     ~LoopLock() {
-        if (loop_)
-            pa_threaded_mainloop_unlock(loop_);
+        if (!loop_)
+            return;
+        releaseLoopState(loop_);
+        pa_threaded_mainloop_unlock(loop_);
     }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+// Marks a callback of the main loop's thread, which libpulse runs with the
+// lock held.
+class InLoopCallback {
+public:
+    explicit InLoopCallback(pa_threaded_mainloop* loop) : loop_(loop) { acquireLoopState(loop_); }
+    ~InLoopCallback() { releaseLoopState(loop_); }
+    InLoopCallback(const InLoopCallback&) = delete;
+    InLoopCallback& operator=(const InLoopCallback&) = delete;
 
 private:
     pa_threaded_mainloop* loop_;
@@ -70,6 +106,7 @@ OwnPlaybackVolume::~OwnPlaybackVolume() {
 // connection.
 void OwnPlaybackVolume::closeConnection() {
     pa_threaded_mainloop_stop(loop_);
+    acquireLoopState(loop_);
     if (context_) {
         pa_context_disconnect(context_);
         pa_context_unref(context_);
@@ -104,12 +141,16 @@ bool OwnPlaybackVolume::waitUntil(bool (OwnPlaybackVolume::*done)() const) {
         context_, pa_rtclock_now() + kConnectTimeout,
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
             auto* volume = static_cast<OwnPlaybackVolume*>(self);
+            InLoopCallback callback(volume->loop_);
             volume->timedOut_ = true;
             pa_threaded_mainloop_signal(volume->loop_, 0);
         },
         this);
-    while (!(this->*done)() && !timedOut_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+    while (!(this->*done)() && !timedOut_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
+        releaseLoopState(loop_);
         pa_threaded_mainloop_wait(loop_);
+        acquireLoopState(loop_);
+    }
     if (timer)
         pa_threaded_mainloop_get_api(loop_)->time_free(timer);
     return (this->*done)() && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
@@ -123,6 +164,7 @@ void OwnPlaybackVolume::watchStreams() {
         context_,
         [](pa_context* context, pa_subscription_event_type_t event, std::uint32_t index, void* self) {
             auto* volume = static_cast<OwnPlaybackVolume*>(self);
+            InLoopCallback callback(volume->loop_);
             if ((event & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_REMOVE) {
                 volume->streams_.erase(index);
                 return;
@@ -130,8 +172,10 @@ void OwnPlaybackVolume::watchStreams() {
             release(pa_context_get_sink_input_info(
                 context, index,
                 [](pa_context*, const pa_sink_input_info* info, int, void* self) {
+                    auto* volume = static_cast<OwnPlaybackVolume*>(self);
+                    InLoopCallback callback(volume->loop_);
                     if (info)
-                        static_cast<OwnPlaybackVolume*>(self)->noticeStream(*info);
+                        volume->noticeStream(*info);
                 },
                 volume));
         },
@@ -141,6 +185,7 @@ void OwnPlaybackVolume::watchStreams() {
         context_,
         [](pa_context*, const pa_sink_input_info* info, int last, void* self) {
             auto* volume = static_cast<OwnPlaybackVolume*>(self);
+            InLoopCallback callback(volume->loop_);
             if (info && isThisProcess(info->proplist)) {
                 // A stream that played before the control existed gives the level.
                 volume->streams_[info->index] = info->volume.channels;
