@@ -37,8 +37,8 @@ TEST_F(ConvertCli, ConvertsSeveralFilesAtOnceAndReportsEachFailureOnItsOwnLine) 
     EXPECT_EQ(run.exitCode, 1);
     const QStringList errorLines = run.err.trimmed().split('\n');
     EXPECT_EQ(errorLines.size(), 2) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(broken + ": " + sources.filePath("broken.mp3") + " is empty"));
-    EXPECT_TRUE(run.err.contains(missing + ": "));
+    EXPECT_TRUE(run.err.contains(broken + ": is empty (error")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(missing + ": does not exist (error")) << run.err.toStdString();
     EXPECT_EQ(filesIn(out.path()), (QStringList{"a.ogg", "b.ogg", "c.ogg"}));
     EXPECT_EQ(filesIn(sources.path()), QStringList{"broken.mp3"}) << "converted sources are deleted, the rest kept";
     for (const char* name : {"a.ogg", "b.ogg", "c.ogg"}) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
+#include <functional>
 
 namespace ImageTest {
 
@@ -80,32 +81,38 @@ bool runTool(const QString& tool, const QStringList& args, QString* error) {
 
 }  // namespace
 
-bool writeWithSox(const Pcm& pcm, const QString& out, const QStringList& outputOptions, QString* error) {
+namespace {
+
+// Writes the PCM as raw little-endian samples beside `out`, runs `tool` with
+// the arguments `argumentsFor(raw file)` to make `out`, and removes the raw file.
+bool encodeRaw(const Pcm& pcm, const QString& out, const QString& tool,
+               const std::function<QStringList(const QString&)>& argumentsFor, QString* error) {
     const QString raw = out + QStringLiteral(".raw");
     QFile f(raw);
     if (!f.open(QIODevice::WriteOnly) || f.write(littleEndian(pcm)) < 0)
         return false;
     f.close();
-    const bool ok = runTool(QStringLiteral("sox"),
-                            QStringList{"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2", "-L", raw} +
-                                outputOptions + QStringList{out},
-                            error);
+    const bool ok = runTool(tool, argumentsFor(raw), error);
     QFile::remove(raw);
     return ok;
 }
 
+}  // namespace
+
+bool writeWithSox(const Pcm& pcm, const QString& out, const QStringList& outputOptions, QString* error) {
+    const auto arguments = [&](const QString& raw) {
+        return QStringList{"-t", "raw", "-r", "44100", "-e", "signed", "-b", "16", "-c", "2", "-L", raw} +
+               outputOptions + QStringList{out};
+    };
+    return encodeRaw(pcm, out, QStringLiteral("sox"), arguments, error);
+}
+
 bool writeFlac(const Pcm& pcm, const QString& out, QString* error) {
-    const QString raw = out + QStringLiteral(".raw");
-    QFile f(raw);
-    if (!f.open(QIODevice::WriteOnly) || f.write(littleEndian(pcm)) < 0)
-        return false;
-    f.close();
-    const bool ok = runTool(QStringLiteral("flac"),
-                            {"--silent", "--force", "--force-raw-format", "--endian=little", "--sign=signed",
-                             "--channels=2", "--bps=16", "--sample-rate=44100", "-o", out, raw},
-                            error);
-    QFile::remove(raw);
-    return ok;
+    const auto arguments = [&](const QString& raw) {
+        return QStringList{"--silent", "--force", "--force-raw-format", "--endian=little", "--sign=signed",
+                           "--channels=2", "--bps=16", "--sample-rate=44100", "-o", out, raw};
+    };
+    return encodeRaw(pcm, out, QStringLiteral("flac"), arguments, error);
 }
 
 Opened open(const QString& path) {

@@ -22,18 +22,19 @@ using namespace AudioFileCode;
 [[noreturn]] void fail(int code, const QString& text) { throw AudioFileFailure{code, text}; }
 
 // Opening with FFmpeg says little about why a path cannot be read; the file
-// system says more.
+// system says more. Failures say what is wrong with the source, not its
+// name: whoever reports them names the file.
 void checkReadable(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
-        fail(SourceMissing, QStringLiteral("%1 does not exist").arg(path));
+        fail(SourceMissing, QStringLiteral("does not exist"));
     if (info.isDir())
-        fail(SourceUnreadable, QStringLiteral("%1 is a folder").arg(path));
+        fail(SourceUnreadable, QStringLiteral("is a folder"));
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly))
-        fail(SourceUnreadable, QStringLiteral("%1: %2").arg(path, probe.errorString()));
+        fail(SourceUnreadable, probe.errorString());
     if (probe.size() == 0)
-        fail(SourceNotAudio, QStringLiteral("%1 is empty").arg(path));
+        fail(SourceNotAudio, QStringLiteral("is empty"));
 }
 
 // The rates audio is recorded at. A header that gives another is damaged:
@@ -78,30 +79,29 @@ struct State {
         AVFormatContext* raw = nullptr;
         int result = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, nullptr);
         if (result < 0)
-            fail(SourceNotAudio, QStringLiteral("%1: %2").arg(path, ffmpegErrorText(result)));
+            fail(SourceNotAudio, ffmpegErrorText(result));
         format.reset(raw);
         result = avformat_find_stream_info(raw, nullptr);
         if (result < 0)
-            fail(SourceNotAudio, QStringLiteral("%1: %2").arg(path, ffmpegErrorText(result)));
+            fail(SourceNotAudio, ffmpegErrorText(result));
         const AVCodec* decoder = nullptr;
         streamIndex = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (streamIndex == AVERROR_STREAM_NOT_FOUND)
-            fail(SourceNotAudio, QStringLiteral("%1 holds no audio").arg(path));
+            fail(SourceNotAudio, QStringLiteral("holds no audio"));
         if (streamIndex < 0 || !decoder)
-            fail(SourceNoDecoder, QStringLiteral("%1: no decoder for its audio").arg(path));
+            fail(SourceNoDecoder, QStringLiteral("no decoder for its audio"));
         AVStream* stream = raw->streams[streamIndex];
         codec.reset(avcodec_alloc_context3(decoder));
         if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
             avcodec_open2(codec.get(), decoder, nullptr) < 0)
-            fail(SourceNoDecoder, QStringLiteral("%1: the %2 decoder cannot be opened").arg(path, decoder->name));
+            fail(SourceNoDecoder, QStringLiteral("the %1 decoder cannot be opened").arg(decoder->name));
         rate = codec->sample_rate;
         channels = codec->ch_layout.nb_channels;
         if (rate <= 0 || channels <= 0)
-            fail(SourceNotAudio, QStringLiteral("%1: the audio has no sample rate or channels").arg(path));
+            fail(SourceNotAudio, QStringLiteral("the audio has no sample rate or channels"));
         if (rate < kMinSampleRate || rate > kMaxSampleRate)
             fail(SourceNotAudio,
-                 QStringLiteral("%1: its sample rate of %2 Hz is not one of real audio (%3 to %4 Hz)")
-                     .arg(path)
+                 QStringLiteral("its sample rate of %1 Hz is not one of real audio (%2 to %3 Hz)")
                      .arg(rate)
                      .arg(kMinSampleRate)
                      .arg(kMaxSampleRate));
