@@ -1,11 +1,29 @@
 #include "gui/controls/HoverImage.h"
 
+#include "gui/controls/ControlPictures.h"
+
 #include <QMouseEvent>
 
-HoverImage::HoverImage(const QPixmap& picture, const QString& toolTip, QWidget* parent) : QLabel(parent) {
-    setPixmap(picture);
+namespace {
+
+constexpr QSize kPictureSize(20, 20);
+
+}  // namespace
+
+HoverImage::HoverImage(QStyle::StandardPixmap picture, Look look, const QString& toolTip, QWidget* parent)
+    : QLabel(parent), picture_(picture), look_(look) {
     setToolTip(toolTip);
-    setFixedSize(picture.size());
+    setFixedSize(kPictureSize);
+    setAlignment(Qt::AlignCenter);
+}
+
+void HoverImage::showEvent(QShowEvent* event) {
+    if (!pictureMade_) {
+        const QPixmap hot = style()->standardIcon(picture_, nullptr, this).pixmap(kPictureSize);
+        setPixmap(look_ == Look::Hot ? hot : RestingPicture(hot));
+        pictureMade_ = true;
+    }
+    QLabel::showEvent(event);
 }
 
 void HoverImage::enterEvent(QEnterEvent* event) {

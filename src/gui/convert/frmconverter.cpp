@@ -159,9 +159,8 @@ QWidget* frmconverter::buildOutputPanel() {
     cmdsaveto2->setToolTip(cmdsaveto->toolTip());
     cmdopen = new QPushButton(QStringLiteral("Open"), saveto);
     cmdopen->setToolTip(QStringLiteral("Open output directory"));
-    const QPixmap folder = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(20, 20);
-    Image1 = new HoverImage(RestingPicture(folder), QString(), saveto);
-    Image2 = new HoverImage(folder, QStringLiteral("Open Output Directory"), saveto);
+    Image1 = new HoverImage(QStyle::SP_DirOpenIcon, HoverImage::Look::Resting, QString(), saveto);
+    Image2 = new HoverImage(QStyle::SP_DirOpenIcon, HoverImage::Look::Hot, QStringLiteral("Open Output Directory"), saveto);
     Image2->setCursor(Qt::PointingHandCursor);
     Image2->hide();
 

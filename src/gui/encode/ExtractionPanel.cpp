@@ -81,12 +81,11 @@ QWidget* ExtractionPanel::buildSaveFolderRow() {
     cmdfilename->setToolTip(QStringLiteral("Save directory"));
     openf2 = new QPushButton(QStringLiteral("..."), row);
     openf2->setToolTip(QStringLiteral("Open save directory"));
-    const QPixmap saveHot = style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(20, 20);
-    const QPixmap openHot = style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(20, 20);
-    cmdfilename21 = new HoverImage(RestingPicture(saveHot), QStringLiteral("Save to"), row);
-    cmdfilename1 = new HoverImage(saveHot, QString(), row);
-    openf1 = new HoverImage(RestingPicture(openHot), QString(), row);
-    openf21 = new HoverImage(openHot, QStringLiteral("Open save folder"), row);
+    using Look = HoverImage::Look;
+    cmdfilename21 = new HoverImage(QStyle::SP_DialogSaveButton, Look::Resting, QStringLiteral("Save to"), row);
+    cmdfilename1 = new HoverImage(QStyle::SP_DialogSaveButton, Look::Hot, QString(), row);
+    openf1 = new HoverImage(QStyle::SP_DirOpenIcon, Look::Resting, QString(), row);
+    openf21 = new HoverImage(QStyle::SP_DirOpenIcon, Look::Hot, QStringLiteral("Open save folder"), row);
     layout->addWidget(txtFilename, 1);
     for (QWidget* control : std::initializer_list<QWidget*>{cmdfilename, cmdfilename21, cmdfilename1, openf2, openf1,
                                                             openf21})
