@@ -11,7 +11,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -z ${DISPLAY:-} || ${1:-} != --on-display ]]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
+  # -noreset: Xvfb otherwise resets when its last client leaves, and a
+  # window started during the reset finds no display.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --on-display
 fi
 program="${SONVALE_PROGRAM:-$top/stage/bin/sonvale}"
 bare="${SONVALE_BARE_WINDOW:-$top/build/bench/bare-window}"
@@ -30,10 +32,10 @@ start() {
   local title=$1 begin end rss
   shift
   begin=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
+  "$@" >/dev/null 2>"$work/stderr" &
   pid=$!
   until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
-    kill -0 "$pid" 2>/dev/null || { echo "$* ended before its window appeared" >&2; exit 1; }
+    kill -0 "$pid" 2>/dev/null || { echo "$* ended before its window appeared:" >&2; cat "$work/stderr" >&2; exit 1; }
     (( ($(date +%s%N) - begin) < 20000000000 )) || { echo "no window \"$title\" after 20 s" >&2; exit 1; }
   done
   end=$(date +%s%N)
@@ -49,9 +51,12 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
 
 sv_ms=() sv_kb=() bare_ms=() bare_kb=()
 for _ in $(seq 1 "$rounds"); do
+  # start runs in a subshell: its failure ends the benchmark here.
   read -r ms kb <<<"$(start "Sonvale 3.5" "$program")"
+  [[ -n $kb ]] || exit 1
   sv_ms+=("$ms") sv_kb+=("$kb")
   read -r ms kb <<<"$(start "Bare Qt window" "$bare")"
+  [[ -n $kb ]] || exit 1
   bare_ms+=("$ms") bare_kb+=("$kb")
 done
 sv=$(median "${sv_ms[@]}") bw=$(median "${bare_ms[@]}")
