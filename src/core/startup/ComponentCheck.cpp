@@ -6,10 +6,11 @@
 #include <QFile>
 #include <alsa/asoundlib.h>
 #include <cdio/cdio.h>
-#include <cddb/cddb.h>
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 #include <functional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,11 +40,13 @@ bool wmaEncoderUsable() { return codecModuleFound(); }
 
 bool audioFileCodecsUsable() { return codecModuleFound(); }
 
+// The CDDB client is the program's own; what it needs from the system is a
+// network socket.
 bool cddbUsable() {
-    cddb_disc_t* disc = cddb_disc_new();
-    if (!disc)
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
         return false;
-    cddb_disc_destroy(disc);
+    ::close(probe);
     return true;
 }
 

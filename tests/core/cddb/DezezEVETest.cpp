@@ -81,7 +81,7 @@ TEST_F(CddbComponent, DriveNamesAreTheDriveListsEntries) {
     EXPECT_TRUE(names[names.size() - 2].endsWith(": Image other.cue"));
 }
 
-// The id the server is asked for is libcddb's, and it is the engine's.
+// The id the server is asked for is the engine's.
 TEST_F(CddbComponent, DiscIdIsTheEngines) {
     const QList<QStringList> layouts = {
         kTones,
