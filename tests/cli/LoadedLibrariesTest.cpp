@@ -1,6 +1,7 @@
 // What sonvale-cli maps into memory: the tag commands start like a small
-// tool (no FFmpeg, no libsox, no Qt Gui or Widgets); the codec module and
-// FFmpeg come in only when a conversion needs them.
+// tool (no FFmpeg, no libsox, no Qt Gui or Widgets, no sound server client
+// with what it brings); the codec module and FFmpeg come in only when a
+// conversion needs them.
 #include "support/ConvertTestFiles.h"
 #include "support/TagTestFiles.h"
 #include "core/tags/Id3v1.h"
@@ -48,7 +49,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(LoadedLibraries, TagCommandsLoadNeitherFfmpegNorQtGui) {
+TEST_F(LoadedLibraries, TagCommandsLoadNeitherFfmpegNorQtGuiNorTheSoundServerClient) {
     const QString mp3 = taggedMp3();
     for (const QStringList& args : std::vector<QStringList>{{"tag", "show", mp3},
                                                              {"tag", "set", mp3, "--title", "T"},
@@ -56,7 +57,7 @@ TEST_F(LoadedLibraries, TagCommandsLoadNeitherFfmpegNorQtGui) {
         const QStringList libraries = loadedLibraries(args);
         ASSERT_TRUE(anyStartsWith(libraries, "libQt6Core")) << "the loader's report was not read";
         for (const char* unwanted : {"libavcodec", "libavformat", "libswresample", "libsox", "libsonvale_codecs",
-                                     "libQt6Gui", "libQt6Widgets"})
+                                     "libQt6Gui", "libQt6Widgets", "libpulse", "libX11", "libsystemd", "libdbus"})
             EXPECT_FALSE(anyStartsWith(libraries, unwanted)) << args.join(' ').toStdString() << " loads "
                                                              << unwanted;
     }

@@ -1,15 +1,19 @@
 #include "core/player/OwnPlaybackVolume.h"
 
+#include "core/player/PulseLibrary.h"
+
 #include <QByteArray>
 #include <algorithm>
 #include <cmath>
-#include <pulse/pulseaudio.h>
 #include <unistd.h>
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
 #endif
 
 namespace {
+
+// Only called once the library is open (the main loop exists).
+const PulseLibrary& pulse() { return *pulseLibrary(); }
 
 // How long the connection and the first listing of streams may take.
 constexpr pa_usec_t kConnectTimeout = 2 * PA_USEC_PER_SEC;
@@ -19,11 +23,11 @@ pa_volume_t toPulse(int percent) {
 }
 
 int toPercent(const pa_cvolume& volume) {
-    return std::clamp(int(std::lround(double(pa_cvolume_max(&volume)) * 100.0 / PA_VOLUME_NORM)), 0, 100);
+    return std::clamp(int(std::lround(double(pulse().pa_cvolume_max(&volume)) * 100.0 / PA_VOLUME_NORM)), 0, 100);
 }
 
 bool isThisProcess(const pa_proplist* properties) {
-    const char* pid = pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID);
+    const char* pid = pulse().pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID);
     return pid && QByteArray(pid) == QByteArray::number(qint64(::getpid()));
 }
 
@@ -31,7 +35,7 @@ bool isThisProcess(const pa_proplist* properties) {
 // connection has failed).
 void release(pa_operation* operation) {
     if (operation)
-        pa_operation_unref(operation);
+        pulse().pa_operation_unref(operation);
 }
 
 // The main loop's lock is libpulse's own and out of ThreadSanitizer's sight
@@ -56,14 +60,14 @@ public:
     explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
         if (!loop_)
             return;
-        pa_threaded_mainloop_lock(loop_);
+        pulse().pa_threaded_mainloop_lock(loop_);
         acquireLoopState(loop_);
     }
     ~LoopLock() {
         if (!loop_)
             return;
         releaseLoopState(loop_);
-        pa_threaded_mainloop_unlock(loop_);
+        pulse().pa_threaded_mainloop_unlock(loop_);
     }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
@@ -88,7 +92,9 @@ private:
 }  // namespace
 
 OwnPlaybackVolume::OwnPlaybackVolume(QObject* parent) : QObject(parent) {
-    loop_ = pa_threaded_mainloop_new();
+    if (!pulseLibrary())
+        return;
+    loop_ = pulse().pa_threaded_mainloop_new();
     if (!loop_)
         return;
     if (!connectToServer())
@@ -99,17 +105,17 @@ OwnPlaybackVolume::~OwnPlaybackVolume() {
     if (!loop_)
         return;
     closeConnection();
-    pa_threaded_mainloop_free(loop_);
+    pulse().pa_threaded_mainloop_free(loop_);
 }
 
 // Stops the main loop's thread (no callback runs after) and lets go of the
 // connection.
 void OwnPlaybackVolume::closeConnection() {
-    pa_threaded_mainloop_stop(loop_);
+    pulse().pa_threaded_mainloop_stop(loop_);
     acquireLoopState(loop_);
     if (context_) {
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
+        pulse().pa_context_disconnect(context_);
+        pulse().pa_context_unref(context_);
         context_ = nullptr;
     }
 }
@@ -117,14 +123,14 @@ void OwnPlaybackVolume::closeConnection() {
 // Connects (never starting a server), lists this process's streams and
 // watches them; false when no server answered in time.
 bool OwnPlaybackVolume::connectToServer() {
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Sonvale mixer");
+    context_ = pulse().pa_context_new(pulse().pa_threaded_mainloop_get_api(loop_), "Sonvale mixer");
     if (!context_)
         return false;
-    pa_context_set_state_callback(
-        context_, [](pa_context*, void* self) { pa_threaded_mainloop_signal(static_cast<OwnPlaybackVolume*>(self)->loop_, 0); },
+    pulse().pa_context_set_state_callback(
+        context_, [](pa_context*, void* self) { pulse().pa_threaded_mainloop_signal(static_cast<OwnPlaybackVolume*>(self)->loop_, 0); },
         this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-        pa_threaded_mainloop_start(loop_) < 0)
+    if (pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pulse().pa_threaded_mainloop_start(loop_) < 0)
         return false;
     LoopLock lock(loop_);
     if (!waitUntil(&OwnPlaybackVolume::connected))
@@ -137,30 +143,30 @@ bool OwnPlaybackVolume::connectToServer() {
 // the time allowed runs out.
 bool OwnPlaybackVolume::waitUntil(bool (OwnPlaybackVolume::*done)() const) {
     timedOut_ = false;
-    pa_time_event* timer = pa_context_rttime_new(
-        context_, pa_rtclock_now() + kConnectTimeout,
+    pa_time_event* timer = pulse().pa_context_rttime_new(
+        context_, pulse().pa_rtclock_now() + kConnectTimeout,
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
             auto* volume = static_cast<OwnPlaybackVolume*>(self);
             InLoopCallback callback(volume->loop_);
             volume->timedOut_ = true;
-            pa_threaded_mainloop_signal(volume->loop_, 0);
+            pulse().pa_threaded_mainloop_signal(volume->loop_, 0);
         },
         this);
-    while (!(this->*done)() && !timedOut_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
+    while (!(this->*done)() && !timedOut_ && PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context_))) {
         releaseLoopState(loop_);
-        pa_threaded_mainloop_wait(loop_);
+        pulse().pa_threaded_mainloop_wait(loop_);
         acquireLoopState(loop_);
     }
     if (timer)
-        pa_threaded_mainloop_get_api(loop_)->time_free(timer);
-    return (this->*done)() && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_));
+        pulse().pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+    return (this->*done)() && PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context_));
 }
 
-bool OwnPlaybackVolume::connected() const { return pa_context_get_state(context_) == PA_CONTEXT_READY; }
+bool OwnPlaybackVolume::connected() const { return pulse().pa_context_get_state(context_) == PA_CONTEXT_READY; }
 
 // Lists the streams there are and subscribes to their changes.
 void OwnPlaybackVolume::watchStreams() {
-    pa_context_set_subscribe_callback(
+    pulse().pa_context_set_subscribe_callback(
         context_,
         [](pa_context* context, pa_subscription_event_type_t event, std::uint32_t index, void* self) {
             auto* volume = static_cast<OwnPlaybackVolume*>(self);
@@ -169,7 +175,7 @@ void OwnPlaybackVolume::watchStreams() {
                 volume->streams_.erase(index);
                 return;
             }
-            release(pa_context_get_sink_input_info(
+            release(pulse().pa_context_get_sink_input_info(
                 context, index,
                 [](pa_context*, const pa_sink_input_info* info, int, void* self) {
                     auto* volume = static_cast<OwnPlaybackVolume*>(self);
@@ -180,8 +186,8 @@ void OwnPlaybackVolume::watchStreams() {
                 volume));
         },
         this);
-    release(pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
-    release(pa_context_get_sink_input_info_list(
+    release(pulse().pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr));
+    release(pulse().pa_context_get_sink_input_info_list(
         context_,
         [](pa_context*, const pa_sink_input_info* info, int last, void* self) {
             auto* volume = static_cast<OwnPlaybackVolume*>(self);
@@ -194,7 +200,7 @@ void OwnPlaybackVolume::watchStreams() {
             }
             if (last) {
                 volume->listed_ = true;
-                pa_threaded_mainloop_signal(volume->loop_, 0);
+                pulse().pa_threaded_mainloop_signal(volume->loop_, 0);
             }
         },
         this));
@@ -220,9 +226,9 @@ void OwnPlaybackVolume::noticeStream(const pa_sink_input_info& info) {
 
 void OwnPlaybackVolume::applyLevel(std::uint32_t stream, int channels) {
     pa_cvolume volume;
-    pa_cvolume_set(&volume, unsigned(channels), toPulse(volume_));
-    release(pa_context_set_sink_input_volume(context_, stream, &volume, nullptr, nullptr));
-    release(pa_context_set_sink_input_mute(context_, stream, muted_, nullptr, nullptr));
+    pulse().pa_cvolume_set(&volume, unsigned(channels), toPulse(volume_));
+    release(pulse().pa_context_set_sink_input_volume(context_, stream, &volume, nullptr, nullptr));
+    release(pulse().pa_context_set_sink_input_mute(context_, stream, muted_, nullptr, nullptr));
 }
 
 bool OwnPlaybackVolume::available() const {
