@@ -76,6 +76,14 @@ private:
     pa_threaded_mainloop* loop_;
 };
 
+// Waits, with the lock held, for the main loop's thread to signal; the lock
+// is let go meanwhile.
+void waitForSignal(pa_threaded_mainloop* loop) {
+    releaseLoopState(loop);
+    pulse().pa_threaded_mainloop_wait(loop);
+    acquireLoopState(loop);
+}
+
 // Marks a callback of the main loop's thread, which libpulse runs with the
 // lock held.
 class InLoopCallback {
@@ -127,7 +135,10 @@ bool OwnPlaybackVolume::connectToServer() {
     if (!context_)
         return false;
     pulse().pa_context_set_state_callback(
-        context_, [](pa_context*, void* self) { pulse().pa_threaded_mainloop_signal(static_cast<OwnPlaybackVolume*>(self)->loop_, 0); },
+        context_,
+        [](pa_context*, void* self) {
+            pulse().pa_threaded_mainloop_signal(static_cast<OwnPlaybackVolume*>(self)->loop_, 0);
+        },
         this);
     if (pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
         pulse().pa_threaded_mainloop_start(loop_) < 0)
@@ -152,11 +163,8 @@ bool OwnPlaybackVolume::waitUntil(bool (OwnPlaybackVolume::*done)() const) {
             pulse().pa_threaded_mainloop_signal(volume->loop_, 0);
         },
         this);
-    while (!(this->*done)() && !timedOut_ && PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context_))) {
-        releaseLoopState(loop_);
-        pulse().pa_threaded_mainloop_wait(loop_);
-        acquireLoopState(loop_);
-    }
+    while (!(this->*done)() && !timedOut_ && PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context_)))
+        waitForSignal(loop_);
     if (timer)
         pulse().pa_threaded_mainloop_get_api(loop_)->time_free(timer);
     return (this->*done)() && PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context_));

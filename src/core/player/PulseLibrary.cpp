@@ -16,7 +16,11 @@ const PulseLibrary* openPulseLibrary() {
     complete = complete && library.name != nullptr;
     SONVALE_PULSE_FUNCTIONS(SONVALE_PULSE_BIND)
 #undef SONVALE_PULSE_BIND
-    return complete ? &library : nullptr;
+    if (!complete) {
+        dlclose(handle);
+        return nullptr;
+    }
+    return &library;
 }
 
 }  // namespace

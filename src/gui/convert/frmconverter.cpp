@@ -160,7 +160,8 @@ QWidget* frmconverter::buildOutputPanel() {
     cmdopen = new QPushButton(QStringLiteral("Open"), saveto);
     cmdopen->setToolTip(QStringLiteral("Open output directory"));
     Image1 = new HoverImage(QStyle::SP_DirOpenIcon, HoverImage::Look::Resting, QString(), saveto);
-    Image2 = new HoverImage(QStyle::SP_DirOpenIcon, HoverImage::Look::Hot, QStringLiteral("Open Output Directory"), saveto);
+    Image2 = new HoverImage(QStyle::SP_DirOpenIcon, HoverImage::Look::Hot, QStringLiteral("Open Output Directory"),
+                            saveto);
     Image2->setCursor(Qt::PointingHandCursor);
     Image2->hide();
 
