@@ -10,6 +10,7 @@
 #include "gui/main/frmMain.h"
 #include "gui/main/frmresolution.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
@@ -180,9 +181,14 @@ bool frmAbout::settingsUsable() {
 }
 
 // A request to end the program (the session ends, Ctrl+C, the terminal
-// closed) closes its windows as the user would; closing the main window
-// cancels a running job as Cancel does and writes the title cache.
+// closed) closes its windows as the user would: closing the File Converter
+// stops its run as Cancel does, closing the main window cancels a running
+// job and writes the title cache. The others go first, as the converter
+// brings the main window back when it closes.
 void frmAbout::on_quitRequests_requested() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != main_.get() && window != resolution_.get())
+            window->close();
     if (main_)
         main_->close();
     if (resolution_)

@@ -13,8 +13,14 @@
 #include "gui/main/frmAbout.h"
 #include "gui/main/frmMain.h"
 #include "gui/main/frmresolution.h"
+#include "gui/convert/frmconverter.h"
+#include "gui/controls/cpvProgressBar.h"
+#include "support/ConvertTestFiles.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QPointer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -165,6 +171,40 @@ TEST_F(Startup, ARequestToEndCancelsTheJobAndClosesTheWindow) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"Track 1.mp3"});
     EXPECT_NEAR(ProbeAudioFile(out + "Track 1.mp3").duration, 2.0, 0.06);
     EXPECT_TRUE(QFile::exists(TitleCacheFile(disc.DiscId())));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// The same request with the File Converter open and converting ends the
+// program too: every window closes, the run stops as Cancel stops it, and
+// nothing of its output stays.
+TEST_F(Startup, ARequestToEndClosesTheConverterAndStopsItsRun) {
+    installProperly();
+    CdioEngine disc;
+    frmAbout about(disc, messages);
+    ASSERT_EQ(about.Form_Load(QSize(1024, 768)), Result::MainWindowShown);
+    about.mainWindow()->mnuConverter->trigger();
+    QPointer<frmconverter> converter;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmconverter*>(window))
+            converter = found;
+    ASSERT_FALSE(converter.isNull());
+    const QString source = ConvertTest::copyInto(ConvertTest::toneWav(), folders.scratch(), "song.wav");
+    const QString out = folders.scratch() + "/out/";
+    converter->listbox->addItem(source);
+    converter->outputfile->setText(out);
+    bool requested = false;
+    QObject::connect(converter->ProgressConvert, &cpvProgressBar::Change, converter, [&] {
+        if (converter->ProgressConvert->Value() > 10 && !requested) {
+            requested = true;
+            ::raise(SIGTERM);
+        }
+    });
+    converter->cmdConvert->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.isNull(); }, 10000)) << "the converter goes once its run ends";
+    EXPECT_TRUE(requested);
+    EXPECT_FALSE(about.mainWindow()->isVisible());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFile::exists(source));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
