@@ -181,10 +181,10 @@ bool frmAbout::settingsUsable() {
 }
 
 // A request to end the program (the session ends, Ctrl+C, the terminal
-// closed) closes its windows as the user would: closing the File Converter
-// stops its run as Cancel does, closing the main window cancels a running
-// job and writes the title cache. The others go first, as the converter
-// brings the main window back when it closes.
+// closed) closes its windows as the user would: first whatever is open
+// besides the main window (a message, a dialog, the File Converter, whose
+// closing stops its run as Cancel does), then the main window, which
+// cancels a running job and writes the title cache.
 void frmAbout::on_quitRequests_requested() {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window != main_.get() && window != resolution_.get())

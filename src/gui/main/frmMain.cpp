@@ -234,10 +234,15 @@ void frmMain::Form_Unload() {
     skipOnFailure([this] { Frame4->StopRunningJob(); });
     skipOnFailure([this] { Frame4->ReleaseEncoders(); });
     skipOnFailure([this] { stopPlayback(); });
-    skipOnFailure([this] {
-        if (cddbWindow_)
-            cddbWindow_->close();
-    });
+    skipOnFailure([this] { closeOpenedWindows(); });
+}
+
+// The windows opened from the menus go with the main window, so that the
+// program ends.
+void frmMain::closeOpenedWindows() {
+    for (QWidget* window : std::initializer_list<QWidget*>{cddbWindow_, converter_, chooser_})
+        if (window)
+            window->close();
 }
 
 void frmMain::stopPlayback() {
@@ -297,10 +302,13 @@ void frmMain::on_mnuJitterNever_triggered() { engine_.setJitterMode(JitterCorrec
 void frmMain::on_mnuJitterOnError_triggered() { engine_.setJitterMode(JitterCorrection::OnReadError); }
 void frmMain::on_mnuJitterAlways_triggered() { engine_.setJitterMode(JitterCorrection::Always); }
 
-void frmMain::on_mnuTagEditor_triggered() { openTagEditor(this, messages_, skn); }
+void frmMain::on_mnuTagEditor_triggered() { chooser_ = openTagEditor(this, messages_, skn); }
 
 // From now on the skin commands switch the converter's controls as well.
-void frmMain::on_mnuConverter_triggered() { controlSets_.Add(openFileConverter(this, messages_, skn)->controlSets); }
+void frmMain::on_mnuConverter_triggered() {
+    converter_ = openFileConverter(this, messages_, skn);
+    controlSets_.Add(converter_->controlSets);
+}
 
 void frmMain::on_mnuRandomHue_triggered() { SkinCommands::RandomHue(*skn); }
 void frmMain::on_mnuNoSkin_triggered() { SkinCommands::NoSkin(*skn, controlSets_); }

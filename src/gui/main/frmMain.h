@@ -21,7 +21,9 @@ class QStatusBar;
 class Skin;
 class TrackListPanel;
 class ZARivizoX;
+class frmChoose;
 class frmcddb;
+class frmconverter;
 
 // The main window: the drive strip and track list (TrackList), one of two
 // panels in the same place, the player panel Frame1 or the extraction panel
@@ -153,11 +155,14 @@ private:
     // Unload, in order; a failing step does not stop the next.
     void Form_Unload();
     void stopPlayback();
+    void closeOpenedWindows();
 
     ZARivizoX& engine_;
     MessageBoxes& messages_;
     EncoderSet encoders_;
     QPointer<frmcddb> cddbWindow_;  // the CDDB window while it is open
+    QPointer<frmconverter> converter_;  // the File Converter while it is open
+    QPointer<frmChoose> chooser_;  // the tag editor's chooser while it is open
     // The main window's controls and those of the File Converter once opened.
     ControlSets controlSets_;
     std::array<QLabel*, 4> statusPanels_{};

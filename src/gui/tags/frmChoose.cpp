@@ -29,7 +29,7 @@ QListWidgetItem* folderItem(const ChooserFolder& folder, QStyle* style) {
 
 }  // namespace
 
-void openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin) {
+frmChoose* openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin) {
     static QPointer<frmChoose> chooser;
     if (!chooser) {
         chooser = new frmChoose(messages, mainWindow, skin);
@@ -41,6 +41,7 @@ void openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin) {
     chooser->raise();
     if (mainWindow)
         mainWindow->showMinimized();
+    return chooser;
 }
 
 frmChoose::frmChoose(MessageBoxes& messages, QWidget* mainWindow, Skin* skin)

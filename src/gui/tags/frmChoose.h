@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class frmChoose;
+
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
@@ -15,7 +17,7 @@ class Skin;
 // the main window, which closing the chooser restores. The chooser and its
 // editor show their messages through `messages` and wear the skin of `skin`,
 // the main window's skinning component, when there is one.
-void openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin = nullptr);
+frmChoose* openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin = nullptr);
 
 class frmChoose : public QWidget {
     Q_OBJECT

@@ -42,6 +42,13 @@ const QString kMachineStore = QStringLiteral("machine.sqlite");
 
 class Startup : public ::testing::Test {
 protected:
+    static QWidgetList visibleWindows() {
+        QWidgetList shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                shown << window;
+        return shown;
+    }
     void installProperly() {
         ASSERT_TRUE(Installation::WriteMachineStore(QDir(folders.installDir()).filePath(kMachineStore),
                                                     folders.installDir(), "/usr/bin"));
@@ -206,6 +213,23 @@ TEST_F(Startup, ARequestToEndClosesTheConverterAndStopsItsRun) {
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// Closing the main window ends the program even with other windows open:
+// it unloads the File Converter and the tag editor's chooser, which would
+// otherwise keep the program running and bring the unloaded window back.
+TEST_F(Startup, ClosingTheMainWindowClosesEveryWindowItOpened) {
+    installProperly();
+    frmAbout about(engine, messages);
+    ASSERT_EQ(about.Form_Load(QSize(1024, 768)), Result::MainWindowShown);
+    frmMain* window = about.mainWindow();
+    window->mnuConverter->trigger();
+    window->mnuTagEditor->trigger();
+    ASSERT_EQ(visibleWindows().size(), 3);
+    window->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleWindows().isEmpty(); }, 3000)) << visibleWindows().size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window->isVisible()) << "closing the others does not bring it back";
 }
 
 TEST_F(Startup, SkinNoneStartsTheMainWindow) {
