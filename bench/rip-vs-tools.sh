@@ -22,7 +22,8 @@
 # lame, vorbis-tools, ffmpeg, time and bc.
 #
 # SONVALE_BENCH_SMOKE=1 runs it on two tiny discs, once (the test suite's
-# check that the script works); SONVALE_BENCH_ROUNDS sets ROUNDS (default 2).
+# check that the script works); SONVALE_BENCH_ROUNDS sets ROUNDS (default 2);
+# SONVALE_BENCH_FORMATS the formats to time (default "mp3 ogg wma wav").
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${SONVALE_BUILD:-$top/build}"
@@ -137,7 +138,8 @@ for disc_layout in "${discs[@]}"; do
   disc="$work/$name.cue"
   make_disc "$disc" "$tracks" "$seconds"
   export disc tracks
-  for format in mp3 ogg wma wav; do
+  for format in ${SONVALE_BENCH_FORMATS:-mp3 ogg wma wav}; do
+    [[ $format =~ ^(mp3|ogg|wma|wav)$ ]] || fail "no such format: $format"
     sv_times=() serial_times=() parallel_times=() peak=0
     for _ in $(seq 1 "$rounds"); do
       run=$(timed "$work/sv" sonvale "$format")
