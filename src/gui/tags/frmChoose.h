@@ -5,18 +5,18 @@
 #include <QString>
 #include <QWidget>
 
-class frmChoose;
-
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
 class MessageBoxes;
 class Skin;
+class frmChoose;
 
 // The main window's "&Tag Editor" command: shows the chooser and minimises
 // the main window, which closing the chooser restores. The chooser and its
 // editor show their messages through `messages` and wear the skin of `skin`,
-// the main window's skinning component, when there is one.
+// the main window's skinning component, when there is one. Returns the
+// chooser.
 frmChoose* openTagEditor(QWidget* mainWindow, MessageBoxes& messages, Skin* skin = nullptr);
 
 class frmChoose : public QWidget {
