@@ -12,7 +12,7 @@ namespace {
 // sample-rate list (8000 to 48000 Hz; "44 kHz" is 44100 Hz, "22 kHz"
 // 22050 Hz, "11 kHz" 11025 Hz). High rates are stereo at 32 to 48 kHz; the
 // low rates are the low sample rates, mono at the lowest.
-constexpr WmaProfile kWmaCbrProfiles[] = {
+constexpr WmaCbrProfile kWmaCbrProfiles[] = {
     {5, 8000, false},
     {6, 8000, false},
     {8, 8000, false},    {8, 11025, false},
@@ -34,7 +34,7 @@ constexpr WmaProfile kWmaCbrProfiles[] = {
 }  // namespace
 
 bool IsWmaCbrProfile(int kbps, int sampleRate, bool stereo) {
-    return std::any_of(std::begin(kWmaCbrProfiles), std::end(kWmaCbrProfiles), [&](const WmaProfile& profile) {
+    return std::any_of(std::begin(kWmaCbrProfiles), std::end(kWmaCbrProfiles), [&](const WmaCbrProfile& profile) {
         return profile.kbps == kbps && profile.sampleRate == sampleRate && profile.stereo == stereo;
     });
 }

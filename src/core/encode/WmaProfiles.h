@@ -6,7 +6,7 @@
 // Without this table FFmpeg's encoder would say yes to almost any sample
 // rate and channel count, and the lowest sample rate (8000 Hz) would be
 // chosen for every rate.
-struct WmaProfile {
+struct WmaCbrProfile {
     int kbps;
     int sampleRate;  // Hz
     bool stereo;

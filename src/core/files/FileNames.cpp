@@ -78,14 +78,6 @@ QByteArray fileNameBytes(const QString& name) {
     return bytes;
 }
 
-QString matchableText(const QString& text) {
-    QString copy = text;
-    for (QChar& c : copy)
-        if (c.unicode() >= kEscapedByteBase + 0x80 && c.unicode() <= kEscapedByteBase + 0xFF)
-            c = QChar(char16_t(0xE000 + (c.unicode() - kEscapedByteBase)));
-    return copy;
-}
-
 QString absoluteFileName(const QString& path) {
     if (path.startsWith(u'/'))
         return QDir::cleanPath(path);

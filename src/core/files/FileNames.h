@@ -14,11 +14,6 @@
 QString fileNameFromBytes(const QByteArray& bytes);
 QByteArray fileNameBytes(const QString& name);
 
-// QRegularExpression finds nothing in text that holds lone surrogates: this
-// copy of `text` has each kept byte as a private-use character instead, so
-// that a match's positions and lengths hold in `text` itself.
-QString matchableText(const QString& text);
-
 // `path` made absolute against the current folder, and cleaned.
 QString absoluteFileName(const QString& path);
 

@@ -2,7 +2,6 @@
 
 #include "core/files/FileNames.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,16 +41,4 @@ int openRegularFile(const QString& path, int flags, qint64* length, QString* err
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *length = info.st_size;
     return fd;
-}
-
-bool openRegularFileForReading(QFile& file, const QString& path) {
-    qint64 length = 0;
-    QString error;
-    const int fd = openRegularFile(path, O_RDONLY, &length, &error);
-    if (fd < 0)
-        return false;
-    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    return false;
 }

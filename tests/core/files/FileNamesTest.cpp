@@ -60,9 +60,6 @@ TEST(FileNames, FolderEntriesKeepNamesThatAreNotUtf8) {
     EXPECT_TRUE(fileFacts(dir.path() + "/sub")->folder);
     EXPECT_FALSE(fileFacts(dir.path() + "/missing").has_value());
 
-    QFile opened;
-    ASSERT_TRUE(openRegularFileForReading(opened, file));
-    EXPECT_EQ(opened.readAll(), "12345");
     EXPECT_EQ(absoluteFileName(file), file);
     EXPECT_TRUE(folderEntries(dir.path() + "/missing").isEmpty());
 }
