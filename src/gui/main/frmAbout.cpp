@@ -181,18 +181,15 @@ bool frmAbout::settingsUsable() {
 }
 
 // A request to end the program (the session ends, Ctrl+C, the terminal
-// closed) closes its windows as the user would: first whatever is open
-// besides the main window (a message, a dialog, the File Converter, whose
-// closing stops its run as Cancel does), then the main window, which
-// cancels a running job and writes the title cache.
+// closed) closes its windows as the user would: the main window first,
+// which cancels a running job, writes the title cache and closes the
+// windows opened from its menus (the File Converter's run stops as Cancel
+// stops it), then whatever is still open: a message, a dialog, the
+// resolution window.
 void frmAbout::on_quitRequests_requested() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window != main_.get() && window != resolution_.get())
-            window->close();
     if (main_)
         main_->close();
-    if (resolution_)
-        resolution_->close();
+    QApplication::closeAllWindows();
 }
 
 // One copy per user: a second one says so and ends, leaving the first alone.

@@ -1,34 +1,36 @@
-#include "support/FakeCdEngine.h"
-#include "support/RecordingMessageBoxes.h"
+#include "core/disc/CdioEngine.h"
+#include "core/disc/TitleCache.h"
 #include "core/files/AppPaths.h"
-#include "support/DiscTestSupport.h"
-#include "support/EncodedFileProbe.h"
 #include "core/settings/Installation.h"
 #include "core/settings/Registry.h"
 #include "core/startup/StartupRules.h"
-#include "core/disc/CdioEngine.h"
-#include "core/disc/TitleCache.h"
+#include "gui/controls/cpvProgressBar.h"
+#include "gui/convert/frmconverter.h"
 #include "gui/encode/ExtractionPanel.h"
 #include "gui/encode/OutputSettingsFrame.h"
 #include "gui/main/frmAbout.h"
 #include "gui/main/frmMain.h"
 #include "gui/main/frmresolution.h"
-#include "gui/convert/frmconverter.h"
-#include "gui/controls/cpvProgressBar.h"
 #include "support/ConvertTestFiles.h"
+#include "support/DiscTestSupport.h"
+#include "support/EncodedFileProbe.h"
+#include "support/FakeCdEngine.h"
+#include "support/RecordingMessageBoxes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
-#include <QPointer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
-#include <QAction>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -213,6 +215,35 @@ TEST_F(Startup, ARequestToEndClosesTheConverterAndStopsItsRun) {
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QFile::exists(source));
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+// The request also closes what the main window does not own: a message
+// waiting for an answer, and the resolution window.
+TEST_F(Startup, ARequestToEndClosesAMessageAndTheResolutionWindow) {
+    installProperly();
+    frmAbout about(engine, messages);
+    ASSERT_EQ(about.Form_Load(QSize(1024, 768)), Result::MainWindowShown);
+    bool answered = false;
+    bool leftOpen = false;
+    QTimer::singleShot(0, about.mainWindow(), [&] {
+        QMessageBox box(QMessageBox::Information, "Sonvale", "A question", QMessageBox::Ok, about.mainWindow());
+        QTimer::singleShot(100, [] { ::raise(SIGTERM); });
+        QTimer::singleShot(3000, &box, [&] {  // so that a failure does not hang the test
+            leftOpen = true;
+            box.close();
+        });
+        box.exec();
+        answered = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    EXPECT_FALSE(leftOpen);
+    EXPECT_TRUE(visibleWindows().isEmpty()) << visibleWindows().size();
+
+    frmAbout narrow(engine, messages);
+    ASSERT_EQ(narrow.Form_Load(QSize(640, 480)), Result::ResolutionOffered);
+    ASSERT_EQ(visibleWindows().size(), 1);
+    ::raise(SIGTERM);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleWindows().isEmpty(); }, 3000));
 }
 
 // Closing the main window ends the program even with other windows open:
